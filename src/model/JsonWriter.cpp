@@ -1,0 +1,128 @@
+#include "model/JsonWriter.h"
+
+#include "model/OrvoError.h"
+
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace orvo {
+
+JsonObjectWriter& JsonObjectWriter::set(const QString& key, const QString& value)
+{
+    m_object.insert(key, value);
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::set(const QString& key, qint64 value)
+{
+    m_object.insert(key, QJsonValue(value));
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::set(const QString& key, double value)
+{
+    m_object.insert(key, QJsonValue(value));
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::set(const QString& key, bool value)
+{
+    m_object.insert(key, QJsonValue(value));
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::set(const QString& key, const QJsonObject& value)
+{
+    m_object.insert(key, value);
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::set(const QString& key, const QJsonArray& value)
+{
+    m_object.insert(key, value);
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::set(const QString& key, const QStringList& value)
+{
+    m_object.insert(key, QJsonArray::fromStringList(value));
+    return *this;
+}
+
+namespace json {
+
+namespace {
+
+bool allFinite(const QJsonValue& value);
+
+bool allFinite(const QJsonArray& array)
+{
+    for (const QJsonValue& element : array)
+        if (!allFinite(element))
+            return false;
+    return true;
+}
+
+bool allFinite(const QJsonObject& object)
+{
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!allFinite(it.value()))
+            return false;
+    return true;
+}
+
+bool allFinite(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return std::isfinite(value.toDouble());
+    case QJsonValue::Array:
+        return allFinite(value.toArray());
+    case QJsonValue::Object:
+        return allFinite(value.toObject());
+    default:
+        return true;
+    }
+}
+
+void requireFinite(const QJsonObject& object)
+{
+    if (!allFinite(object))
+        throw JsonEncodeError(QStringLiteral("The document holds a number that is not finite."));
+}
+
+} // namespace
+
+QByteArray encodeDocument(const QJsonObject& object)
+{
+    requireFinite(object);
+    // QJsonObject keeps its keys in ascending order, so the output is sorted.
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QByteArray encodeCompact(const QJsonObject& object)
+{
+    requireFinite(object);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void writeDocumentFile(const QString& path, const QJsonObject& object)
+{
+    const QByteArray bytes = encodeDocument(object);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+}
+
+} // namespace json
+
+} // namespace orvo
