@@ -3,6 +3,7 @@
 #include "model/Text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,6 +36,7 @@ void isolateProcessEnvironment()
     ::setenv("XDG_VIDEOS_DIR", (home + "/Videos").constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
     QDir().mkpath(dir->path() + QStringLiteral("/run"));
+    QFile::setPermissions(dir->path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ::setenv("TZ", "UTC", 1);
     QStandardPaths::setTestModeEnabled(true);
     text::Collation::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
