@@ -1,0 +1,84 @@
+#include "store/StorageFiles.h"
+
+#include "model/OrvoError.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace orvo::storage {
+
+void createFolder(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
+    if (error)
+        throw FileSystemError(QStringLiteral("Could not create the folder \"%1\": %2")
+                                  .arg(path, QString::fromLocal8Bit(error.message())));
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileSystemError(QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, reason));
+    }
+    if (!file.commit())
+        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+}
+
+namespace {
+
+// rename(2) that fails instead of replacing an existing target.
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without RENAME_NOREPLACE: a hard link also refuses an
+    // existing target (files only).
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+} // namespace
+
+QString moveAside(const QString& path, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(path);
+    int lastError = 0;
+    for (int attempt = 1; attempt <= 9; ++attempt) {
+        const QString candidate = attempt == 1 ? target : target + QLatin1Char('-') + QString::number(attempt);
+        lastError = renameNoReplace(from, QFile::encodeName(candidate));
+        if (lastError == 0)
+            return candidate;
+        if (lastError != EEXIST)
+            break;
+    }
+    throw FileSystemError::fromErrno(QStringLiteral("Could not move \"%1\" aside").arg(path), lastError);
+}
+
+} // namespace orvo::storage

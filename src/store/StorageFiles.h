@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File-system steps of the store, each throwing FileSystemError with the
+// system's reason.
+namespace orvo::storage {
+
+// Creates the folder and any missing parents; an existing folder is fine.
+void createFolder(const QString& path);
+
+// The whole content of a regular file.
+QByteArray readWholeFile(const QString& path);
+
+// Replaces `path` as a whole: a reader finds the old or the new content.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Renames `path` (a file or folder) to `target`, or to `target` with "-2" to
+// "-9" added when that name is taken, never replacing anything; returns the
+// new path.
+QString moveAside(const QString& path, const QString& target);
+
+} // namespace orvo::storage
