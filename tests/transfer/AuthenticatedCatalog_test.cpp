@@ -2,6 +2,8 @@
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
 
+#include "ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,18 +65,12 @@ DeviceCatalog validCatalog()
 
 QString validationMessage(const DeviceCatalog& catalog)
 {
-    try {
-        TransferProtocol::validateAuthenticatedCatalog(catalog, kCatalogURL);
-    } catch (const TransferProtocolError& error) {
-        EXPECT_EQ(error.kind(), TransferProtocolError::Kind::invalid);
-        return error.description();
-    }
-    return QStringLiteral("<valid>");
+    return test::protocolErrorText([&] { TransferProtocol::validateAuthenticatedCatalog(catalog, kCatalogURL); });
 }
 
 CatalogClip& firstClip(DeviceCatalog& c) { return c.projects[0].takes[0].clips[0]; }
 
-const QString kValid = QStringLiteral("<valid>");
+const QString kValid = QStringLiteral("<ok>");
 const QString kDevice = QStringLiteral("Authenticated catalog device metadata is invalid.");
 const QString kProject = QStringLiteral("Authenticated catalog project metadata is invalid.");
 const QString kRepeatTake = QStringLiteral("Authenticated catalog repeats a take ID.");

@@ -1,9 +1,12 @@
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
 
+#include "ErrorText.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
+using orvo::test::protocolErrorText;
 namespace tp = orvo::TransferProtocol;
 
 namespace {
@@ -16,19 +19,6 @@ QString colonPairs(const QString& digest)
     for (int i = 0; i < digest.size(); i += 2)
         pairs.append(digest.mid(i, 2));
     return pairs.join(QLatin1Char(':'));
-}
-
-// The `invalid` message a call throws, or "<no error>".
-template <typename Call>
-QString invalidMessage(Call call)
-{
-    try {
-        call();
-    } catch (const TransferProtocolError& error) {
-        EXPECT_EQ(error.kind(), TransferProtocolError::Kind::invalid);
-        return error.description();
-    }
-    return QStringLiteral("<no error>");
 }
 
 const QUrl kCatalog(QStringLiteral("https://Phone.local:8443/orvo/v1/catalog"));
@@ -156,9 +146,9 @@ TEST(TransferProtocol, EndpointKeepsTheOriginAndReplacesPathQueryAndFragment)
     EXPECT_FALSE(odd.hasQuery());
     EXPECT_EQ(odd.toString(QUrl::FullyEncoded), QStringLiteral("https://user@phone.local:8443/a%3Fb%23c"));
 
-    EXPECT_EQ(invalidMessage([] { tp::endpoint(QUrl(QStringLiteral("http://phone.local/c")), QStringLiteral("/p")); }),
+    EXPECT_EQ(protocolErrorText([] { tp::endpoint(QUrl(QStringLiteral("http://phone.local/c")), QStringLiteral("/p")); }),
         QStringLiteral("Authenticated transfer requires HTTPS."));
-    EXPECT_EQ(invalidMessage([] { tp::endpoint(QUrl(), QStringLiteral("/p")); }),
+    EXPECT_EQ(protocolErrorText([] { tp::endpoint(QUrl(), QStringLiteral("/p")); }),
         QStringLiteral("Authenticated transfer requires HTTPS."));
 }
 
@@ -184,7 +174,7 @@ TEST(TransferProtocol, ResolvedFileURLStaysOnTheCatalogOrigin)
     };
     for (const char* reference : refused) {
         SCOPED_TRACE(reference);
-        EXPECT_EQ(invalidMessage([&] { tp::resolvedFileURL(QString::fromUtf8(reference), kCatalog); }),
+        EXPECT_EQ(protocolErrorText([&] { tp::resolvedFileURL(QString::fromUtf8(reference), kCatalog); }),
             QStringLiteral("Catalog file URL must remain on the authenticated HTTPS origin."));
     }
 }
@@ -214,10 +204,10 @@ TEST(TransferProtocol, ResolvedClipURLRequiresTheImmutableRoute)
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.reference.toStdString());
-        EXPECT_EQ(invalidMessage([&] { tp::resolvedClipURL(c.reference, kClipId, kCatalog, c.sidecar); }), mismatch);
+        EXPECT_EQ(protocolErrorText([&] { tp::resolvedClipURL(c.reference, kClipId, kCatalog, c.sidecar); }), mismatch);
     }
     // The origin rule comes first.
-    EXPECT_EQ(invalidMessage([&] {
+    EXPECT_EQ(protocolErrorText([&] {
         tp::resolvedClipURL(QStringLiteral("http://phone.local:8443") + route, kClipId, kCatalog, false);
     }),
         QStringLiteral("Catalog file URL must remain on the authenticated HTTPS origin."));

@@ -549,6 +549,7 @@ bool PhoneSimulator::answerFile(ServerConnection& connection, const ServerReques
             return false;
         if (!connection.write(buffer.data(), size_t(n)))
             return false;
+        m_fileBodyBytesSent += n;
         if (rf.chunked && !connection.write("\r\n", 2))
             return false;
         sent += n;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -97,6 +98,9 @@ public:
     int handshakesFailed() const;
     // Bearer tokens issued and not ended.
     int activeSessionCount() const;
+    // File body bytes written to clients so far (a client that cuts a reply
+    // off shows here as the reply not being sent whole).
+    qint64 fileBodyBytesSent() const { return m_fileBodyBytesSent.load(); }
 
 private:
     void serve(ServerConnection& connection);
@@ -124,6 +128,7 @@ private:
     QList<RecordedRequest> m_requests;
     int m_held = 0;
     quint64 m_releases = 0;
+    std::atomic<qint64> m_fileBodyBytesSent{0};
 
     std::unique_ptr<TlsServer> m_server;
     std::unique_ptr<QProcess> m_publisher;

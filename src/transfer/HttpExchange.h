@@ -1,0 +1,49 @@
+#pragma once
+
+#include "transfer/TransportError.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <optional>
+
+namespace orvo {
+
+// One request on a pinned session.
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // The reply body is preallocated to this length and cut off as soon as
+    // it grows past it; -1: up to the session's reply limit.
+    qint64 expectedBodyBytes = -1;
+    // A reply with another status is not read past its headers.
+    int acceptedStatus = 200;
+};
+
+// What came back. An HTTP status means an HTTP reply, even when the body
+// then broke off; without one, `failure` says what went wrong.
+struct HttpReply {
+    int status = 0;
+    // Final reply's headers: names lower-cased, values without surrounding
+    // blanks, repeated names joined by ", ".
+    QHash<QByteArray, QByteArray> headers;
+    QByteArray body;
+    qint64 announcedLength = -1; // Content-Length, -1 when none was given
+    bool bodyComplete = false;   // the transfer ended normally
+    bool bodyOverflowed = false; // the body grew past its expected length and was cut off
+    std::optional<TransportError> failure;
+
+    bool isCancelled() const { return failure && failure->kind() == TransportError::Kind::cancelled; }
+    std::optional<QByteArray> header(const QByteArray& lowerCaseName) const
+    {
+        const auto it = headers.constFind(lowerCaseName);
+        return it == headers.constEnd() ? std::nullopt : std::optional<QByteArray>(*it);
+    }
+};
+
+} // namespace orvo

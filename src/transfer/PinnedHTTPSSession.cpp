@@ -1,0 +1,338 @@
+#include "transfer/PinnedHTTPSSession.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace orvo {
+
+namespace {
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+TransportError cancelledError()
+{
+    return TransportError(TransportError::Kind::cancelled, QStringLiteral("The transfer session was ended."));
+}
+
+TransportError transportError(CURLcode code, const char* detail)
+{
+    const QString text = QString::fromUtf8(*detail ? detail : curl_easy_strerror(code));
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return TransportError(TransportError::Kind::certificateRejected,
+            QStringLiteral("The camera's certificate does not match the pinned fingerprint."));
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransportError(TransportError::Kind::timedOut, QStringLiteral("The camera did not answer in time."));
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_USE_SSL_FAILED:
+        return TransportError(TransportError::Kind::tls, QStringLiteral("The secure connection to the camera failed: ") + text);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return TransportError(TransportError::Kind::connection, QStringLiteral("The connection to the camera failed: ") + text);
+    default:
+        return TransportError(TransportError::Kind::other, QStringLiteral("The request to the camera failed: ") + text);
+    }
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+// Everything the worker touches. Shared with the queued jobs so that it
+// outlives them whatever the order of destruction.
+struct PinnedHTTPSSession::Engine {
+    PinnedHTTPSDelegate delegate;
+    TransferClientConfig config;
+    std::unique_ptr<CURLM, MultiDeleter> multi;
+    std::unique_ptr<CURL, EasyDeleter> easy;
+    std::atomic<bool> invalidated{false};
+    std::atomic<quint64> generation{0}; // raised by every cancellation
+
+    // One transfer's state, used by the curl callbacks on the worker.
+    struct Transfer {
+        Engine* engine = nullptr;
+        quint64 generation = 0;
+        const HttpRequest* request = nullptr;
+        HttpReply reply;
+        qint64 capacity = 0; // the body buffer may hold at most this much
+        qint64 received = 0;
+        bool stoppedEarly = false;
+        bool started = false;
+    };
+
+    Engine(PinnedHTTPSDelegate d, TransferClientConfig c)
+        : delegate(std::move(d)), config(std::move(c)), multi(curl_multi_init()), easy(curl_easy_init())
+    {
+        // Connections per host: at most one, kept alive between requests.
+        curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, 1L);
+        curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, 1L);
+    }
+
+    bool isCancelled(quint64 since) const { return invalidated.load() || generation.load() != since; }
+
+    void cancel()
+    {
+        ++generation;
+        curl_multi_wakeup(multi.get());
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* context)
+    {
+        auto& t = *static_cast<Transfer*>(context);
+        const size_t length = size * count;
+        const QByteArray line = QByteArray::fromRawData(data, qsizetype(length));
+        if (line.startsWith("HTTP/")) {
+            // A new status line (after an interim 1xx reply): start over.
+            t.reply.headers.clear();
+            return length;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return length;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        QByteArray value = line.mid(colon + 1);
+        while (!value.isEmpty() && (value.back() == '\n' || value.back() == '\r'))
+            value.chop(1);
+        // Field values lose their surrounding blanks (spaces and tabs), as
+        // HTTP parsing does; nothing more is trimmed.
+        qsizetype begin = 0;
+        qsizetype end = value.size();
+        while (begin < end && (value[begin] == ' ' || value[begin] == '\t'))
+            ++begin;
+        while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\t'))
+            --end;
+        value = value.mid(begin, end - begin);
+        auto it = t.reply.headers.find(name);
+        if (it == t.reply.headers.end())
+            t.reply.headers.insert(name, value);
+        else
+            *it += ", " + value;
+        return length;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* context)
+    {
+        auto& t = *static_cast<Transfer*>(context);
+        const qint64 length = qint64(size * count);
+        if (!t.started) {
+            t.started = true;
+            long status = 0;
+            curl_easy_getinfo(t.engine->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+            if (status != t.request->acceptedStatus) {
+                t.stoppedEarly = true; // the status alone decides; the body is not needed
+                return 0;
+            }
+            curl_off_t announced = -1;
+            curl_easy_getinfo(t.engine->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            const qint64 limit = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes
+                                                                   : t.engine->config.maximumReplyBytes;
+            if (announced > limit) {
+                t.reply.bodyOverflowed = true;
+                return 0;
+            }
+            t.capacity = limit;
+            const qint64 initial = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes
+                                                                     : std::max<qint64>(announced, 0);
+            t.reply.body = QByteArray(initial, Qt::Uninitialized);
+        }
+        if (t.received + length > t.capacity) {
+            t.reply.bodyOverflowed = true;
+            return 0;
+        }
+        if (t.received + length > t.reply.body.size())
+            t.reply.body.resize(std::max(t.received + length, std::min(t.capacity, t.reply.body.size() * 2)));
+        std::memcpy(t.reply.body.data() + t.received, data, size_t(length));
+        t.received += length;
+        return size_t(length);
+    }
+
+    static int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        const auto& t = *static_cast<Transfer*>(context);
+        return t.engine->isCancelled(t.generation) ? 1 : 0;
+    }
+
+    HttpReply perform(const HttpRequest& request, quint64 since)
+    {
+        Transfer t;
+        t.engine = this;
+        t.generation = since;
+        t.request = &request;
+        if (isCancelled(since)) {
+            t.reply.failure = cancelledError();
+            return t.reply;
+        }
+        CURL* h = easy.get();
+        curl_easy_reset(h);
+        char errorText[CURL_ERROR_SIZE] = {};
+        const QByteArray url = request.url.toString(QUrl::FullyEncoded).toUtf8();
+        curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L); // the pin replaces the host name check
+        curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L); // every connection shows its certificate
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &PinnedHTTPSDelegate::installOnContext);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &delegate);
+        const QByteArray caFile = config.certificateAuthorityFile.toUtf8();
+        if (!caFile.isEmpty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(config.requestTimeout.count()));
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(config.connectTimeout.count()));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(config.idleTimeout.count()));
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Engine::onBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+
+        std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+        auto addHeader = [&](const QByteArray& line) {
+            headers.reset(curl_slist_append(headers.release(), line.constData()));
+        };
+        for (const auto& [name, value] : request.headers)
+            addHeader(name + ": " + value);
+        // No "Expect: 100-continue" round trip.
+        addHeader("Expect:");
+        if (request.method == "POST") {
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            if (request.body.isEmpty())
+                addHeader("Content-Type:"); // no form content type for a bodiless POST
+        } else if (request.method != "GET") {
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        }
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+        const CURLcode result = run();
+
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t announced = -1;
+        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        t.reply.status = int(status);
+        t.reply.announcedLength = announced;
+        t.reply.body.truncate(t.received);
+        t.reply.bodyComplete = result == CURLE_OK;
+        if (isCancelled(since)) {
+            t.reply.failure = cancelledError();
+        } else if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && (t.stoppedEarly || t.reply.bodyOverflowed))) {
+            t.reply.failure = transportError(result, errorText);
+        }
+        return t.reply;
+    }
+
+    // Drives the one transfer through the multi handle, so that a
+    // cancellation wakes it at once.
+    CURLcode run()
+    {
+        CURLM* m = multi.get();
+        curl_multi_add_handle(m, easy.get());
+        CURLcode result = CURLE_OK;
+        while (true) {
+            int running = 0;
+            curl_multi_perform(m, &running);
+            if (running == 0) {
+                int queued = 0;
+                while (CURLMsg* message = curl_multi_info_read(m, &queued))
+                    if (message->msg == CURLMSG_DONE)
+                        result = message->data.result;
+                break;
+            }
+            curl_multi_poll(m, nullptr, 0, 1000, nullptr);
+        }
+        curl_multi_remove_handle(m, easy.get());
+        return result;
+    }
+};
+
+PinnedHTTPSSession::PinnedHTTPSSession(PinnedHTTPSDelegate delegate, TransferClientConfig config)
+    : m_config(config)
+{
+    initialiseCurlOnce();
+    m_engine = std::make_shared<Engine>(std::move(delegate), std::move(config));
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1);
+}
+
+PinnedHTTPSSession::~PinnedHTTPSSession()
+{
+    invalidateAndCancel();
+    m_worker.waitForDone();
+}
+
+const PinnedHTTPSDelegate& PinnedHTTPSSession::delegate() const
+{
+    return m_engine->delegate;
+}
+
+QFuture<HttpReply> PinnedHTTPSSession::enqueue(HttpRequest request)
+{
+    std::shared_ptr<Engine> engine = m_engine;
+    const quint64 since = engine->generation.load();
+    return QtConcurrent::run(&m_worker,
+        [engine, since, request = std::move(request)] { return engine->perform(request, since); });
+}
+
+QCoro::Task<HttpReply> PinnedHTTPSSession::send(HttpRequest request)
+{
+    // The job is made in a plain function: g++ 12 mishandles a coroutine
+    // parameter moved into a lambda capture inside a co_await expression.
+    const QFuture<HttpReply> reply = enqueue(std::move(request));
+    co_return co_await reply;
+}
+
+void PinnedHTTPSSession::cancelOutstanding()
+{
+    m_engine->cancel();
+}
+
+void PinnedHTTPSSession::invalidateAndCancel()
+{
+    m_engine->invalidated = true;
+    m_engine->cancel();
+}
+
+bool PinnedHTTPSSession::isInvalidated() const
+{
+    return m_engine->invalidated.load();
+}
+
+} // namespace orvo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/Clock.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+
+namespace orvo {
+
+// Timings and limits of a paired phone's HTTPS session. production() holds
+// the protocol's values; tests inject short time-outs and their own clock.
+struct TransferClientConfig {
+    std::chrono::milliseconds requestTimeout{60000}; // whole request
+    std::chrono::milliseconds connectTimeout{30000};
+    std::chrono::seconds idleTimeout{30};            // no byte received for this long
+    // Largest pairing or catalog reply held in memory; ranges have their own
+    // exact length.
+    qint64 maximumReplyBytes = 64LL * 1024 * 1024;
+    // Empty: the system's CA store. Only tests set it, to show that a CA
+    // which trusts the phone's certificate still cannot replace the pin.
+    QString certificateAuthorityFile;
+    Clock clock = Clock::system();
+
+    static TransferClientConfig production() { return {}; }
+};
+
+} // namespace orvo
