@@ -308,6 +308,14 @@ int PhoneSimulator::handshakesFailed() const
     return m_server->handshakesFailed();
 }
 
+QByteArray PhoneSimulator::issueToken()
+{
+    const QByteArray token = randomToken();
+    std::lock_guard lock(m_mutex);
+    m_tokens.insert(token);
+    return token;
+}
+
 int PhoneSimulator::activeSessionCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -96,6 +96,9 @@ public:
     void clearRequests();
     int connectionsAccepted() const;
     int handshakesFailed() const;
+    // Issues a bearer token as a pairing would, for tools that talk to the
+    // phone without the client (the benchmark's curl run).
+    QByteArray issueToken();
     // Bearer tokens issued and not ended.
     int activeSessionCount() const;
     // File body bytes written to clients so far (a client that cuts a reply
