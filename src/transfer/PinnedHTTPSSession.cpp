@@ -206,9 +206,11 @@ struct PinnedHTTPSSession::Engine {
         curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L); // every connection shows its certificate
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &PinnedHTTPSDelegate::installOnContext);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &delegate);
+        // The pin decides alone, so no CA store is needed (nor loaded, unless
+        // a test names one to show that it changes nothing).
         const QByteArray caFile = config.certificateAuthorityFile.toUtf8();
-        if (!caFile.isEmpty())
-            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.isEmpty() ? nullptr : caFile.constData());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(config.requestTimeout.count()));
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(config.connectTimeout.count()));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);

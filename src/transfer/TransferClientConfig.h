@@ -18,8 +18,8 @@ struct TransferClientConfig {
     // Largest pairing or catalog reply held in memory; ranges have their own
     // exact length.
     qint64 maximumReplyBytes = 64LL * 1024 * 1024;
-    // Empty: the system's CA store. Only tests set it, to show that a CA
-    // which trusts the phone's certificate still cannot replace the pin.
+    // Empty: no CA store at all, the pin decides alone. Only tests set it, to
+    // show that a CA which trusts the phone's certificate changes nothing.
     QString certificateAuthorityFile;
     Clock clock = Clock::system();
 

@@ -272,17 +272,13 @@ TEST_F(TransferClientTest, PairingFailuresFromThePhone)
             invalid("Transfer session expiry is invalid.")},
         {"reply without foregroundOnly", [&] {
              phone->setPairingReplyEditor([](QJsonObject& o) { o.remove(QStringLiteral("foregroundOnly")); }); },
-            "other: Missing required key foregroundOnly."},
+            "other: Missing required key at \"foregroundOnly\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         phone->clearFaults();
         c.fault();
-        const std::string outcome = outcomeOf([&] { pair(QStringLiteral("123456")); });
-        if (std::string(c.name) == "reply without foregroundOnly")
-            EXPECT_EQ(outcome.rfind("other: ", 0), 0u) << outcome; // the decoding error, passed on
-        else
-            EXPECT_EQ(outcome, c.expected);
+        EXPECT_EQ(outcomeOf([&] { pair(QStringLiteral("123456")); }), c.expected);
     }
     // A wrong code: the phone refuses, and the code appears nowhere.
     phone->clearFaults();
@@ -320,7 +316,6 @@ TEST_F(TransferClientTest, FetchesTheCatalogWithTheSessionCredentials)
 
 TEST_F(TransferClientTest, CatalogFailures)
 {
-    const Client client = pairAndForget();
     struct Case {
         const char* name;
         std::function<void()> fault;
@@ -343,7 +338,6 @@ TEST_F(TransferClientTest, CatalogFailures)
     }
     for (const RecordedRequest& request : phone->requests())
         EXPECT_EQ(request.target, "/orvo/v1/catalog");
-    (void)client;
 }
 
 TEST_F(TransferClientTest, ExpiryIsCheckedBeforeSending)
