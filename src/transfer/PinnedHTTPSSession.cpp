@@ -6,7 +6,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -84,6 +86,11 @@ struct PinnedHTTPSSession::Engine {
         qint64 received = 0;
         bool stoppedEarly = false;
         bool started = false;
+        // Idle rule: no byte moved in either direction for the idle time-out.
+        std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+        curl_off_t lastReceived = 0;
+        curl_off_t lastSent = 0;
+        bool idleTimedOut = false;
     };
 
     Engine(PinnedHTTPSDelegate d, TransferClientConfig c)
@@ -106,6 +113,7 @@ struct PinnedHTTPSSession::Engine {
     {
         auto& t = *static_cast<Transfer*>(context);
         const size_t length = size * count;
+        t.lastActivity = std::chrono::steady_clock::now();
         const QByteArray line = QByteArray::fromRawData(data, qsizetype(length));
         if (line.startsWith("HTTP/")) {
             // A new status line (after an interim 1xx reply): start over.
@@ -172,10 +180,21 @@ struct PinnedHTTPSSession::Engine {
         return size_t(length);
     }
 
-    static int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    static int onProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
     {
-        const auto& t = *static_cast<Transfer*>(context);
-        return t.engine->isCancelled(t.generation) ? 1 : 0;
+        auto& t = *static_cast<Transfer*>(context);
+        if (t.engine->isCancelled(t.generation))
+            return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (received != t.lastReceived || sent != t.lastSent) {
+            t.lastReceived = received;
+            t.lastSent = sent;
+            t.lastActivity = now;
+        } else if (now - t.lastActivity >= t.engine->config.idleTimeout) {
+            t.idleTimedOut = true;
+            return 1;
+        }
+        return 0;
     }
 
     HttpReply perform(const HttpRequest& request, quint64 since)
@@ -213,8 +232,6 @@ struct PinnedHTTPSSession::Engine {
         curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(config.requestTimeout.count()));
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(config.connectTimeout.count()));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(config.idleTimeout.count()));
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
@@ -255,6 +272,8 @@ struct PinnedHTTPSSession::Engine {
         t.reply.bodyComplete = result == CURLE_OK;
         if (isCancelled(since)) {
             t.reply.failure = cancelledError();
+        } else if (t.idleTimedOut) {
+            t.reply.failure = transportError(CURLE_OPERATION_TIMEDOUT, "");
         } else if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && (t.stoppedEarly || t.reply.bodyOverflowed))) {
             t.reply.failure = transportError(result, errorText);
         }
@@ -266,6 +285,8 @@ struct PinnedHTTPSSession::Engine {
     CURLcode run()
     {
         CURLM* m = multi.get();
+        // Wake often enough for the idle rule; a cancellation wakes at once.
+        const int pollMilliseconds = int(std::clamp<qint64>(config.idleTimeout.count() / 4, 10, 1000));
         curl_multi_add_handle(m, easy.get());
         CURLcode result = CURLE_OK;
         while (true) {
@@ -278,7 +299,7 @@ struct PinnedHTTPSSession::Engine {
                         result = message->data.result;
                 break;
             }
-            curl_multi_poll(m, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(m, nullptr, 0, pollMilliseconds, nullptr);
         }
         curl_multi_remove_handle(m, easy.get());
         return result;

@@ -533,6 +533,18 @@ TEST_F(TransferClientTest, StallsEndWithTheInjectedTimeouts)
     phone->releaseHeld();
 }
 
+TEST_F(TransferClientTest, ASilentPhoneEndsWithTheIdleTimeout)
+{
+    transferConfig.requestTimeout = 20s;
+    transferConfig.idleTimeout = 300ms;
+    const Client client = pairAndForget();
+    ReplyFault midway;
+    midway.holdAfterBodyBytes = 5;
+    phone->setReplyFault(Route::catalog, midway);
+    EXPECT_EQ(outcomeOf([&] { await(client->fetchCatalog()); }), "transport timedOut");
+    phone->releaseHeld();
+}
+
 TEST_F(TransferClientTest, InvalidateCancelsTheRequestInFlightAndRefusesLaterOnes)
 {
     const Client client = pairAndForget();

@@ -388,22 +388,23 @@ std::optional<SimulatedClip> PhoneSimulator::clipForTarget(const QByteArray& tar
     return std::nullopt;
 }
 
-namespace {
-
-// Writes a reply with a body held in memory, applying the body faults.
-bool writeReply(ServerConnection& connection, int status, Headers headers, const QByteArray& body,
-    const ReplyFault& fault)
+bool PhoneSimulator::writeReply(ServerConnection& connection, int status, QList<QPair<QByteArray, QByteArray>> headers,
+    const QByteArray& body, const ReplyFault& fault)
 {
     headers.append({"Content-Length", QByteArray::number(body.size())});
     if (!connection.write(headBlock(status, headers)))
         return false;
-    qint64 cut = body.size();
-    if (fault.dropAfterBodyBytes)
-        cut = std::min(cut, *fault.dropAfterBodyBytes);
-    return connection.write(body.constData(), size_t(cut)) && cut == body.size();
+    qint64 sent = 0;
+    if (fault.holdAfterBodyBytes && *fault.holdAfterBodyBytes < body.size()) {
+        sent = *fault.holdAfterBodyBytes;
+        if (!connection.write(body.constData(), size_t(sent)) || !holdHere(connection))
+            return false;
+    }
+    const qint64 cut = std::min<qint64>(body.size(), fault.dropAfterBodyBytes.value_or(body.size()));
+    if (cut > sent && !connection.write(body.constData() + sent, size_t(cut - sent)))
+        return false;
+    return cut == body.size();
 }
-
-} // namespace
 
 bool PhoneSimulator::answer(ServerConnection& connection, const ServerRequest& request)
 {

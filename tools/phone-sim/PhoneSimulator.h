@@ -111,6 +111,9 @@ private:
     bool answerPairing(ServerConnection& connection, const ServerRequest& request);
     bool answerFile(ServerConnection& connection, const ServerRequest& request, const SimulatedClip& clip,
         const ReplyFault& fault);
+    // A reply whose body is held in memory, with the body faults applied.
+    bool writeReply(ServerConnection& connection, int status, QList<QPair<QByteArray, QByteArray>> headers,
+        const QByteArray& body, const ReplyFault& fault);
     bool isAuthorized(const ServerRequest& request) const;
     RecordedRequest record(const ServerRequest& request) const;
     bool holdHere(ServerConnection& connection);
