@@ -3,24 +3,40 @@
 #include "model/ActivityEntry.h"
 #include "model/Clock.h"
 #include "model/DeviceCatalog.h"
+#include "model/DiscoveredDevice.h"
 #include "model/ORVOLibrary.h"
 #include "model/TransferSessionSummary.h"
 #include "model/TransferStatus.h"
 #include "store/FileRevealer.h"
+#include "transfer/TransferClientConfig.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QSet>
 #include <QUrl>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace orvo {
+
+class AuthenticatedTransferClient;
+
+// The name this computer gives itself to a phone when pairing: its host
+// name, or "Orvo Mac" when it has none.
+QString localCollectorName();
 
 // What the store needs from its surroundings; tests replace them.
 struct AppStoreServices {
     Clock clock = Clock::system();
     FileRevealer revealFile = revealInFileManager;
+    std::function<QString()> collectorName = localCollectorName;
+    // Time-outs and trust settings of the paired phone sessions.
+    TransferClientConfig transferConfig = TransferClientConfig::production();
 };
 
 // The single source of truth of the library: the persisted projects, takes
@@ -31,8 +47,9 @@ struct AppStoreServices {
 //
 // The operations are grouped by concern, one source file each: state, log
 // and selection (AppStore.cpp), storage (AppStoreStorage.cpp), projects and
-// takes (AppStoreProjects.cpp), manifest import (AppStoreImport.cpp) and
-// catalog merge (AppStoreMerge.cpp).
+// takes (AppStoreProjects.cpp), manifest import (AppStoreImport.cpp),
+// catalog merge (AppStoreMerge.cpp) and the Resolve export
+// (AppStoreExport.cpp).
 class AppStore : public QObject {
     Q_OBJECT
 
@@ -84,6 +101,28 @@ public:
     void setReferenceCamera(const QString& cameraID);
     void importManifest(const QString& manifestPath);
 
+    // Writes the Resolve export package of the selected take into a new
+    // folder inside `parentFolder`, awaiting the engine on a worker, and
+    // shows its "timeline.fcpxml". Never fails to its caller: the outcome
+    // goes to the log or the error alert. Busy while it runs.
+    QCoro::Task<> exportSelectedTake(QString parentFolder);
+
+    // Paired phone sessions (AppStoreSessions.cpp). Pairs with the phone,
+    // loads, checks and merges its catalog and registers its session; true
+    // on success, false after a failure that is already reported. A failed
+    // pairing changes neither the library nor the sessions.
+    QCoro::Task<bool> pairAndConnect(DiscoveredDevice device, QString pairingCode, bool fingerprintConfirmed);
+    QCoro::Task<> endTransferSession(QString deviceId);
+    QCoro::Task<> endAllTransferSessions();
+    // A take is selected, some of its clips are not on this computer, and
+    // each of those has a live session with its phone.
+    bool canDownloadSelectedTake() const;
+
+    // Verified resumable download (AppStoreDownload.cpp): brings every clip
+    // of the selected take without a local file into the recordings tree,
+    // one after another. Each clip reports its own failure.
+    QCoro::Task<> downloadSelectedTake();
+
 signals:
     void libraryChanged();
     void selectedProjectIDChanged();
@@ -117,6 +156,20 @@ private:
     void setTransfers(QList<TransferStatus> transfers);
     void setTransferSessions(QList<TransferSessionSummary> sessions);
 
+    using TransferClient = std::shared_ptr<AuthenticatedTransferClient>;
+    TransferClient registeredClient(const QString& deviceId) const;
+    void registerClient(const TransferClient& client);
+    // Drops the session of `deviceId` when `client` is still the registered
+    // one; a session that was replaced meanwhile stays.
+    void dropSessionAfterFailure(const QString& deviceId, const TransferClient& client);
+
+    QCoro::Task<> download(ORVOClip clip, QString projectID, QString takeID);
+    QCoro::Task<> transferClip(const ORVOClip& clip, const QString& projectID, const QString& takeID,
+                               const TransferClient& client, const QUrl& fileURL);
+    void updateClip(const QString& clipID, const QString& takeID, const QString& projectID, const QString& localPath);
+    void setTransfer(const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes,
+                     QString message);
+
     ORVOLibrary m_library;
     std::optional<QString> m_selectedProjectID;
     std::optional<QString> m_selectedTakeID;
@@ -133,6 +186,13 @@ private:
     // Set when an unreadable "library.json" could not be moved aside: until
     // it is, no save may replace it.
     bool m_unreadableLibraryInPlace = false;
+
+    // The registered client of each paired phone, keyed by the canonical
+    // form of its device id.
+    std::map<QString, TransferClient> m_transferClients;
+    // Clips (canonical ids) whose download is running, so that a second
+    // "Download Take" never appends to the same partial file.
+    QSet<QString> m_downloadsInFlight;
 };
 
 } // namespace orvo

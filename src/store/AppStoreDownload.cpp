@@ -1,0 +1,215 @@
+#include "store/AppStore.h"
+
+#include "export/DriftEngine.h"
+#include "model/DriftExportError.h"
+#include "store/LibraryRules.h"
+#include "store/PartialFile.h"
+#include "store/RecordingsTree.h"
+#include "store/WorkerTask.h"
+#include "transfer/AuthenticatedTransferClient.h"
+#include "transfer/TransferProtocol.h"
+#include "transfer/TransferProtocolError.h"
+#include "transfer/TransportError.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace orvo {
+
+namespace {
+
+QString describe(const std::exception& error)
+{
+    if (const auto* orvoError = dynamic_cast<const OrvoError*>(&error))
+        return orvoError->description();
+    return QString::fromLocal8Bit(error.what());
+}
+
+bool dropsSession(const std::exception& error)
+{
+    const auto* orvoError = dynamic_cast<const OrvoError*>(&error);
+    return orvoError && orvoError->isTransportOrProtocolFailure();
+}
+
+// Stored clip digests may carry separators or upper case; the computed one
+// is plain lower-case hexadecimal.
+bool matchesStoredDigest(const QString& computed, const QString& stored)
+{
+    return computed == TransferProtocol::normalizedSHA256(stored);
+}
+
+QCoro::Task<QString> fileDigest(QString path)
+{
+    return onWorker([path = std::move(path)] { return DriftEngine::sha256(path); });
+}
+
+// Marks a clip's download as running for as long as it exists.
+class InFlight {
+public:
+    InFlight(QSet<QString>& set, QString key) : m_set(set), m_key(std::move(key)) { m_set.insert(m_key); }
+    ~InFlight() { m_set.remove(m_key); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    QSet<QString>& m_set;
+    QString m_key;
+};
+
+} // namespace
+
+QCoro::Task<> AppStore::downloadSelectedTake()
+{
+    const std::optional<ORVOProject> project = selectedProject();
+    const std::optional<ORVOTake> take = selectedTake();
+    if (!project || !take)
+        co_return;
+
+    const QPointer<AppStore> self(this);
+    const QList<ORVOClip> clips = take->clips;
+    for (const ORVOClip& clip : clips) {
+        if (clip.localPath)
+            continue;
+        QCoro::Task<> downloading = download(clip, project->id, take->id);
+        co_await std::move(downloading);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeID)
+{
+    // Another run is already writing this clip's partial file, or finished
+    // it while this run waited for earlier clips.
+    const QString key = text::canonicalKey(clip.id);
+    if (m_downloadsInFlight.contains(key))
+        co_return;
+    if (const ORVOProject* project = library::firstWithID(m_library.projects, projectID)) {
+        if (const ORVOTake* take = library::firstWithID(project->takes, takeID)) {
+            if (const ORVOClip* stored = library::firstWithID(take->clips, clip.id); stored && stored->localPath)
+                co_return;
+        }
+    }
+
+    const QUrl remote = clip.remoteURL ? QUrl(*clip.remoteURL, QUrl::StrictMode) : QUrl();
+    const TransferClient client = clip.deviceId ? registeredClient(*clip.deviceId) : nullptr;
+    if (!clip.sizeBytes || *clip.sizeBytes < 1 || !remote.isValid() || remote.isEmpty() || !client) {
+        reportFailure(clip.cameraId + QStringLiteral(" has no compatible range-download metadata."));
+        co_return;
+    }
+
+    QUrl fileURL;
+    try {
+        fileURL = TransferProtocol::resolvedClipURL(remote.toString(QUrl::FullyEncoded), clip.id, client->catalogURL(), false);
+    } catch (const std::exception& error) {
+        reportFailure(QStringLiteral("Rejected file URL for ") + clip.cameraId + QStringLiteral(": ") + describe(error));
+        co_return;
+    }
+
+    const InFlight inFlight(m_downloadsInFlight, key);
+    const QPointer<AppStore> self(this);
+    std::optional<QString> failure;
+    bool dropSession = false;
+    try {
+        QCoro::Task<> transferring = transferClip(clip, projectID, takeID, client, fileURL);
+        co_await std::move(transferring);
+    } catch (const std::exception& error) {
+        failure = describe(error);
+        dropSession = dropsSession(error);
+    }
+    if (!self || !failure)
+        co_return;
+
+    setTransfer(clip, TransferPhase::failed, 0, *clip.sizeBytes, *failure);
+    reportFailure(QStringLiteral("Download failed for ") + clip.fileName + QStringLiteral(": ") + *failure);
+    if (dropSession)
+        dropSessionAfterFailure(*clip.deviceId, client);
+}
+
+QCoro::Task<> AppStore::transferClip(const ORVOClip& clip, const QString& projectID, const QString& takeID,
+                                     const TransferClient& client, const QUrl& fileURL)
+{
+    const qint64 sizeBytes = *clip.sizeBytes;
+    const QString deviceId = *clip.deviceId;
+    const QPointer<AppStore> self(this);
+
+    ClipFilePaths paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip);
+    createFolders(paths.folder);
+    paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip, fileNameLimit(paths.folder));
+
+    if (QFileInfo::exists(paths.destination)) {
+        QCoro::Task<QString> hashing = fileDigest(paths.destination);
+        const QString digest = co_await std::move(hashing);
+        if (!self)
+            co_return;
+        if (!matchesStoredDigest(digest, clip.sha256))
+            throw DriftExportError::invalid(QStringLiteral("Existing destination hash differs; move it before retrying."));
+        updateClip(clip.id, takeID, projectID, paths.destination);
+        setTransfer(clip, TransferPhase::ready, sizeBytes, sizeBytes, QStringLiteral("Verified"));
+        co_return;
+    }
+
+    PartialFile partial(paths.partial);
+    qint64 completed = partial.size();
+    if (completed > sizeBytes)
+        throw DriftExportError::invalid(QStringLiteral("Partial file is larger than catalog size."));
+    partial.seekToEnd();
+    setTransfer(clip, TransferPhase::downloading, completed, sizeBytes, QStringLiteral("Resuming"));
+
+    while (completed < sizeBytes) {
+        // A session that was ended, replaced or dropped since the last range
+        // takes no further requests.
+        if (registeredClient(deviceId) != client)
+            throw TransportError(TransportError::Kind::cancelled, QStringLiteral("The transfer session was ended."));
+        const qint64 start = completed;
+        const qint64 end = std::min(start + TransferProtocol::chunkSize - 1, sizeBytes - 1);
+        QCoro::Task<QByteArray> fetching = client->fetchRange(fileURL, start, end, sizeBytes, clip.sha256);
+        const QByteArray bytes = co_await std::move(fetching);
+        if (!self)
+            co_return;
+        partial.append(bytes);
+        completed += bytes.size();
+        setTransfer(clip, TransferPhase::downloading, completed, sizeBytes, QStringLiteral("Downloading"));
+    }
+
+    partial.synchronize();
+    setTransfer(clip, TransferPhase::verifying, sizeBytes, sizeBytes, QStringLiteral("Checking SHA-256"));
+    QCoro::Task<QString> hashing = fileDigest(paths.partial);
+    const QString digest = co_await std::move(hashing);
+    if (!self)
+        co_return;
+    if (!matchesStoredDigest(digest, clip.sha256)) {
+        partial.truncate(0);
+        partial.synchronize();
+        throw TransferProtocolError::invalid(QStringLiteral("Downloaded SHA-256 does not match the phone catalog."));
+    }
+
+    moveWithoutReplacing(paths.partial, paths.destination);
+    updateClip(clip.id, takeID, projectID, paths.destination);
+    setTransfer(clip, TransferPhase::ready, sizeBytes, sizeBytes, QStringLiteral("Verified"));
+    save();
+    log(QStringLiteral("Downloaded and verified ") + clip.fileName + QLatin1Char('.'));
+}
+
+void AppStore::updateClip(const QString& clipID, const QString& takeID, const QString& projectID,
+                          const QString& localPath)
+{
+    ORVOProject* project = library::firstWithID(m_library.projects, projectID);
+    ORVOTake* take = project ? library::firstWithID(project->takes, takeID) : nullptr;
+    ORVOClip* clip = take ? library::firstWithID(take->clips, clipID) : nullptr;
+    if (!clip)
+        return;
+    clip->localPath = localPath;
+    emit libraryChanged();
+}
+
+void AppStore::setTransfer(const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes,
+                           QString message)
+{
+    QList<TransferStatus> rows = m_transfers;
+    rows.removeIf([&](const TransferStatus& row) { return text::textEquals(row.id, clip.id); });
+    rows.append(TransferStatus{clip.id, clip.fileName, phase, completedBytes, totalBytes, std::move(message)});
+    setTransfers(std::move(rows));
+}
+
+} // namespace orvo

@@ -1,0 +1,113 @@
+#include "store/PartialFile.h"
+
+#include "model/OrvoError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvo {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what, const QString& path, int errnum)
+{
+    throw FileSystemError::fromErrno(QStringLiteral("%1 \"%2\"").arg(what, path), errnum);
+}
+
+} // namespace
+
+PartialFile::PartialFile(const QString& path) : m_path(path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    do {
+        m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0)
+        fail(QStringLiteral("Cannot open"), path, errno);
+}
+
+PartialFile::~PartialFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing errors change nothing for the download
+}
+
+qint64 PartialFile::size() const
+{
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        fail(QStringLiteral("Cannot read the size of"), m_path, errno);
+    return static_cast<qint64>(info.st_size);
+}
+
+void PartialFile::seekToEnd()
+{
+    if (::lseek(m_fd, 0, SEEK_END) < 0)
+        fail(QStringLiteral("Cannot seek in"), m_path, errno);
+}
+
+void PartialFile::append(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("Cannot write"), m_path, errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+void PartialFile::synchronize()
+{
+    if (::fsync(m_fd) != 0)
+        fail(QStringLiteral("Cannot flush"), m_path, errno);
+}
+
+void PartialFile::truncate(qint64 length)
+{
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
+        fail(QStringLiteral("Cannot truncate"), m_path, errno);
+    seekToEnd();
+}
+
+void moveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(QStringLiteral("Cannot move the downloaded file to"), to, errno);
+    // File systems without the flag: a hard link never replaces either.
+    if (::link(source.constData(), target.constData()) != 0)
+        fail(QStringLiteral("Cannot move the downloaded file to"), to, errno);
+    ::unlink(source.constData());
+}
+
+void createFolders(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error)
+        throw FileSystemError(QStringLiteral("Cannot create the folder \"%1\": %2")
+                                  .arg(folder, QString::fromLocal8Bit(error.message().c_str())));
+}
+
+qint64 fileNameLimit(const QString& folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
+
+} // namespace orvo
