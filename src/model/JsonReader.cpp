@@ -236,7 +236,7 @@ QStringList JsonObjectReader::stringList(const QString& key) const
     result.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isString())
-            throw JsonDecodeError(QStringLiteral("Expected a string at \"%1[%2]\".").arg(keyPath(key)).arg(i));
+            throw JsonDecodeError(QStringLiteral("Expected a string at \"%1[%2]\".").arg(keyPath(key), QString::number(i)));
         result.append(array.at(i).toString());
     }
     return result;

@@ -5,6 +5,7 @@
 #include "store/LibraryRules.h"
 #include "store/PartialFile.h"
 #include "store/RecordingsTree.h"
+#include "store/StorageFiles.h"
 #include "store/WorkerTask.h"
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/TransferProtocol.h"
@@ -134,7 +135,7 @@ QCoro::Task<> AppStore::transferClip(const ORVOClip& clip, const QString& projec
     const QPointer<AppStore> self(this);
 
     ClipFilePaths paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip);
-    createFolders(paths.folder);
+    storage::createFolder(paths.folder);
     paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip, fileNameLimit(paths.folder));
 
     if (QFileInfo::exists(paths.destination)) {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,15 +92,6 @@ void moveWithoutReplacing(const QString& from, const QString& to)
     if (::link(source.constData(), target.constData()) != 0)
         fail(QStringLiteral("Cannot move the downloaded file to"), to, errno);
     ::unlink(source.constData());
-}
-
-void createFolders(const QString& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
-    if (error)
-        throw FileSystemError(QStringLiteral("Cannot create the folder \"%1\": %2")
-                                  .arg(folder, QString::fromLocal8Bit(error.message().c_str())));
 }
 
 qint64 fileNameLimit(const QString& folder)

@@ -32,10 +32,6 @@ private:
 // Moves `from` to `to` without ever replacing an existing `to`.
 void moveWithoutReplacing(const QString& from, const QString& to);
 
-// Creates `folder` and every missing folder above it; an existing folder is
-// no error.
-void createFolders(const QString& folder);
-
 // The longest file name (in bytes) the file system of `folder` takes.
 qint64 fileNameLimit(const QString& folder);
 
