@@ -8,18 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Fixtures.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
+using orvo::test::fixture;
 
 namespace {
-
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVO_FIXTURES_DIR "/") + QLatin1String(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
 
 struct Edit {
     const char* name;

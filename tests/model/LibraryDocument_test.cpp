@@ -5,20 +5,16 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include "Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace orvo;
+using orvo::test::fixture;
 
 namespace {
-
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVO_FIXTURES_DIR "/") + QLatin1String(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
 
 // The key sequence of every object in a written document, in the order the
 // text holds them (not as QJsonObject would report them).
