@@ -1,20 +1,18 @@
 #include "export/DriftEngine.h"
 
 #include "export/AlignmentReport.h"
-#include "export/DigestText.h"
+#include "model/DigestText.h"
 #include "export/Placement.h"
 #include "export/Timeline.h"
 #include "model/JsonWriter.h"
+#include "model/WorkerTask.h"
 #include "model/OrvoError.h"
 #include "model/SourceManifest.h"
 #include "model/Text.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QtConcurrent>
 
 #include <sys/stat.h>
 
@@ -50,13 +48,6 @@ bool somethingExists(const QString& path, Links links)
         return false;
     struct stat status {};
     return (links == Links::follow ? ::stat(native.constData(), &status) : ::lstat(native.constData(), &status)) == 0;
-}
-
-void writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
 }
 
 QString folderName(const ORVOProject& project, const ORVOTake& take, const Clock& clock)
@@ -194,7 +185,7 @@ QString exportTake(const ORVOProject& project, const ORVOTake& take, const QStri
     if (::mkdir(nativeFolder.constData(), 0777) != 0)
         throw FileSystemError::fromErrno(QStringLiteral("Could not create \"%1\"").arg(folder), errno);
     try {
-        writeAtomically(QDir(folder).filePath(QStringLiteral("timeline.fcpxml")), timelineBytes);
+        json::writeFileAtomically(QDir(folder).filePath(QStringLiteral("timeline.fcpxml")), timelineBytes);
         json::writeDocumentFile(QDir(folder).filePath(QStringLiteral("alignment-report.json")),
                                 alignmentReport(project, take, prepared).toJson());
         json::writeDocumentFile(QDir(folder).filePath(QStringLiteral("source-manifest.json")),
@@ -206,37 +197,10 @@ QString exportTake(const ORVOProject& project, const ORVOTake& take, const QStri
     return folder;
 }
 
-namespace {
-
-// What the worker hands back: the export's own exception, since QtConcurrent
-// would wrap anything that is not a QException.
-struct Outcome {
-    QString folder;
-    std::exception_ptr error;
-};
-
-QCoro::Task<QString> awaitOutcome(QFuture<Outcome> future)
-{
-    const Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.folder;
-}
-
-} // namespace
-
-// Not itself a coroutine: the work starts at once, and the arguments are
-// moved into the worker's function rather than kept in a coroutine frame.
 QCoro::Task<QString> exportTakeAsync(ORVOProject project, ORVOTake take, QString parent, Clock clock)
 {
-    return awaitOutcome(QtConcurrent::run(
-        [project = std::move(project), take = std::move(take), parent = std::move(parent), clock = std::move(clock)] {
-            try {
-                return Outcome{exportTake(project, take, parent, clock), nullptr};
-            } catch (...) {
-                return Outcome{QString(), std::current_exception()};
-            }
-        }));
+    return onWorker([project = std::move(project), take = std::move(take), parent = std::move(parent),
+                     clock = std::move(clock)] { return exportTake(project, take, parent, clock); });
 }
 
 } // namespace orvo::DriftEngine

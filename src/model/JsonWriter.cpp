@@ -108,9 +108,8 @@ QByteArray encodeCompact(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-void writeDocumentFile(const QString& path, const QJsonObject& object)
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray bytes = encodeDocument(object);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
@@ -121,6 +120,11 @@ void writeDocumentFile(const QString& path, const QJsonObject& object)
     }
     if (!file.commit())
         throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+}
+
+void writeDocumentFile(const QString& path, const QJsonObject& object)
+{
+    writeFileAtomically(path, encodeDocument(object));
 }
 
 } // namespace json

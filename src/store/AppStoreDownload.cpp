@@ -1,12 +1,13 @@
 #include "store/AppStore.h"
 
 #include "export/DriftEngine.h"
+#include "model/DigestText.h"
 #include "model/DriftExportError.h"
 #include "store/LibraryRules.h"
 #include "store/PartialFile.h"
 #include "store/RecordingsTree.h"
 #include "store/StorageFiles.h"
-#include "store/WorkerTask.h"
+#include "model/WorkerTask.h"
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
@@ -30,13 +31,6 @@ bool dropsSession(const std::exception& error)
 {
     const auto* orvoError = dynamic_cast<const OrvoError*>(&error);
     return orvoError && orvoError->isTransportOrProtocolFailure();
-}
-
-// Stored clip digests may carry separators or upper case; the computed one
-// is plain lower-case hexadecimal.
-bool matchesStoredDigest(const QString& computed, const QString& stored)
-{
-    return computed == TransferProtocol::normalizedSHA256(stored);
 }
 
 QCoro::Task<QString> fileDigest(QString path)
@@ -143,7 +137,7 @@ QCoro::Task<> AppStore::transferClip(const ORVOClip& clip, const QString& projec
         const QString digest = co_await std::move(hashing);
         if (!self)
             co_return;
-        if (!matchesStoredDigest(digest, clip.sha256))
+        if (!digest::storedMatchesComputed(clip.sha256, digest))
             throw DriftExportError::invalid(QStringLiteral("Existing destination hash differs; move it before retrying."));
         updateClip(clip.id, takeID, projectID, paths.destination);
         setTransfer(clip, TransferPhase::ready, sizeBytes, sizeBytes, QStringLiteral("Verified"));
@@ -179,13 +173,13 @@ QCoro::Task<> AppStore::transferClip(const ORVOClip& clip, const QString& projec
     const QString digest = co_await std::move(hashing);
     if (!self)
         co_return;
-    if (!matchesStoredDigest(digest, clip.sha256)) {
+    if (!digest::storedMatchesComputed(clip.sha256, digest)) {
         partial.truncate(0);
         partial.synchronize();
         throw TransferProtocolError::invalid(QStringLiteral("Downloaded SHA-256 does not match the phone catalog."));
     }
 
-    moveWithoutReplacing(paths.partial, paths.destination);
+    storage::moveWithoutReplacing(paths.partial, paths.destination);
     updateClip(clip.id, takeID, projectID, paths.destination);
     setTransfer(clip, TransferPhase::ready, sizeBytes, sizeBytes, QStringLiteral("Verified"));
     save();

@@ -1,5 +1,7 @@
 #include "store/AppStore.h"
 
+#include "model/JsonWriter.h"
+
 #include "model/OrvoError.h"
 #include "store/CollectorIdentity.h"
 #include "store/StorageFiles.h"
@@ -56,7 +58,7 @@ QString AppStore::loadOrCreateCollectorID()
     const QString identity = newLowercaseUUID();
     try {
         storage::createFolder(supportDirectory());
-        storage::writeFileAtomically(path, identity.toUtf8());
+        json::writeFileAtomically(path, identity.toUtf8());
         return identity;
     } catch (const FileSystemError&) {
         log(QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used."), true);
@@ -100,7 +102,7 @@ void AppStore::save()
             m_unreadableLibraryInPlace = false;
             log(QStringLiteral("Moved the unreadable Orvo library to \"%1\".").arg(moved));
         }
-        storage::writeFileAtomically(path, m_library.encode());
+        json::writeFileAtomically(path, m_library.encode());
     } catch (const OrvoError& error) {
         reportFailure(QStringLiteral("Could not save the Orvo library: ") + error.description());
     }

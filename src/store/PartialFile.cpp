@@ -80,20 +80,6 @@ void PartialFile::truncate(qint64 length)
     seekToEnd();
 }
 
-void moveWithoutReplacing(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno != EINVAL && errno != ENOSYS)
-        fail(QStringLiteral("Cannot move the downloaded file to"), to, errno);
-    // File systems without the flag: a hard link never replaces either.
-    if (::link(source.constData(), target.constData()) != 0)
-        fail(QStringLiteral("Cannot move the downloaded file to"), to, errno);
-    ::unlink(source.constData());
-}
-
 qint64 fileNameLimit(const QString& folder)
 {
     const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);

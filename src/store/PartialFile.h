@@ -29,9 +29,6 @@ private:
     int m_fd = -1;
 };
 
-// Moves `from` to `to` without ever replacing an existing `to`.
-void moveWithoutReplacing(const QString& from, const QString& to);
-
 // The longest file name (in bytes) the file system of `folder` takes.
 qint64 fileNameLimit(const QString& folder);
 

@@ -3,7 +3,6 @@
 #include "model/OrvoError.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,20 +32,6 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
-}
-
 namespace {
 
 // rename(2) that fails instead of replacing an existing target.
@@ -65,6 +50,12 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
 }
 
 } // namespace
+
+void moveWithoutReplacing(const QString& from, const QString& to)
+{
+    if (const int error = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to)))
+        throw FileSystemError::fromErrno(QStringLiteral("Could not move \"%1\" to \"%2\"").arg(from, to), error);
+}
 
 QString moveAside(const QString& path, const QString& target)
 {

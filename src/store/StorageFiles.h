@@ -13,8 +13,8 @@ void createFolder(const QString& path);
 // The whole content of a regular file.
 QByteArray readWholeFile(const QString& path);
 
-// Replaces `path` as a whole: a reader finds the old or the new content.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+// Moves the file `from` to `to`, never replacing an existing `to`.
+void moveWithoutReplacing(const QString& from, const QString& to);
 
 // Renames `path` (a file or folder) to `target`, or to `target` with "-2" to
 // "-9" added when that name is taken, never replacing anything; returns the

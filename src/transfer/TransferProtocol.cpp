@@ -1,5 +1,6 @@
 #include "transfer/TransferProtocol.h"
 
+#include "model/DigestText.h"
 #include "model/Text.h"
 #include "transfer/TransferProtocolError.h"
 
@@ -56,21 +57,7 @@ bool isNumericCharacter(char32_t codePoint)
 
 QString normalizedSHA256(const QString& value)
 {
-    const QString lowered = value.toLower();
-    QString result;
-    result.reserve(lowered.size());
-    const auto codePoints = lowered.toUcs4();
-    for (const char32_t c : codePoints) {
-        if (QChar::isSpace(c) || c == U':' || c == U'-')
-            continue;
-        if (QChar::requiresSurrogates(c)) {
-            result.append(QChar(QChar::highSurrogate(c)));
-            result.append(QChar(QChar::lowSurrogate(c)));
-        } else {
-            result.append(QChar(char16_t(c)));
-        }
-    }
-    return result;
+    return digest::normalized(value);
 }
 
 bool isValidSHA256(const QString& value)

@@ -1,6 +1,6 @@
 #include "Printing.h"
 
-#include "export/DigestText.h"
+#include "model/DigestText.h"
 #include "export/DriftEngine.h"
 #include "model/OrvoError.h"
 

@@ -1,4 +1,4 @@
-#include "export/DigestText.h"
+#include "model/DigestText.h"
 
 #include <QList>
 

@@ -4,6 +4,8 @@
 
 namespace orvo::digest {
 
+// SHA-256 digest texts as phones, manifests and the protocol carry them.
+//
 // A digest text in normalised form: lower-cased, with whitespace and line
 // breaks, ":" and "-" removed (the transfer protocol's rule).
 QString normalized(const QString& text);
