@@ -197,6 +197,11 @@ TEST_F(TransferClientTest, PinMismatchFailsBeforeAnyRequestReachesThePhone)
     phone->presentIdentity(TlsIdentity::selfSigned(QStringLiteral("impostor")));
     EXPECT_EQ(outcomeOf([&] { pair(); }), "transport certificateRejected");
     EXPECT_TRUE(phone->requests().isEmpty());
+    // The phone's side of the failed handshake may finish after the client's.
+    QElapsedTimer waited;
+    waited.start();
+    while (phone->handshakesFailed() < 1 && waited.elapsed() < 5000)
+        QThread::msleep(5);
     EXPECT_GE(phone->handshakesFailed(), 1);
 }
 
