@@ -31,4 +31,16 @@ std::optional<TransferPhase> transferPhaseFromRawValue(const QString& raw)
     return std::nullopt;
 }
 
+QJsonValue toJson(TransferPhase phase)
+{
+    return rawValue(phase);
+}
+
+std::optional<TransferPhase> transferPhaseFromJson(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return transferPhaseFromRawValue(value.toString());
+}
+
 } // namespace orvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -12,5 +13,9 @@ enum class TransferPhase { queued, downloading, verifying, ready, failed };
 QString rawValue(TransferPhase phase);
 // Exact, case-sensitive match of a raw value.
 std::optional<TransferPhase> transferPhaseFromRawValue(const QString& raw);
+
+// The JSON form is the raw value as a string.
+QJsonValue toJson(TransferPhase phase);
+std::optional<TransferPhase> transferPhaseFromJson(const QJsonValue& value);
 
 } // namespace orvo

@@ -42,6 +42,9 @@ TEST(TransferRecords, PhaseRawValuesMatchExactly)
              TransferPhase::ready, TransferPhase::failed})
         EXPECT_EQ(transferPhaseFromRawValue(rawValue(phase)), phase);
     EXPECT_EQ(rawValue(TransferPhase::verifying), QStringLiteral("Verifying"));
+    EXPECT_EQ(toJson(TransferPhase::failed), QJsonValue(QStringLiteral("Failed")));
+    EXPECT_EQ(transferPhaseFromJson(QJsonValue(QStringLiteral("Queued"))), TransferPhase::queued);
+    EXPECT_EQ(transferPhaseFromJson(QJsonValue(4)), std::nullopt);
 }
 
 TEST(TransferRecords, IdentityAndEquality)
