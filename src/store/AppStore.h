@@ -164,8 +164,11 @@ private:
     void dropSessionAfterFailure(const QString& deviceId, const TransferClient& client);
 
     QCoro::Task<> download(ORVOClip clip, QString projectID, QString takeID);
-    QCoro::Task<> transferClip(const ORVOClip& clip, const QString& projectID, const QString& takeID,
-                               const TransferClient& client, const QUrl& fileURL);
+    // Steps of one clip's download from its folder on; throws on failure.
+    // Takes its arguments by value: its frame may outlive the caller's.
+    QCoro::Task<> transferClip(ORVOClip clip, QString projectID, QString takeID, TransferClient client,
+                               QUrl fileURL);
+    class InFlight;
     void updateClip(const QString& clipID, const QString& takeID, const QString& projectID, const QString& localPath);
     void setTransfer(const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes,
                      QString message);

@@ -38,20 +38,43 @@ QCoro::Task<QString> fileDigest(QString path)
     return onWorker([path = std::move(path)] { return DriftEngine::sha256(path); });
 }
 
-// Marks a clip's download as running for as long as it exists.
-class InFlight {
+// A name the recordings tree can hold as one file: not empty, not "." or
+// "..", no "/" and no control character. The catalog check guarantees it for
+// phone clips; the download checks again so that no library entry can make
+// it write outside the clip's own folder.
+bool isSingleFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Marks a clip's download as running for as long as it exists. The store
+// may be gone by the time a suspended download unwinds, so the mark is
+// cleared only while it still exists.
+class AppStore::InFlight {
 public:
-    InFlight(QSet<QString>& set, QString key) : m_set(set), m_key(std::move(key)) { m_set.insert(m_key); }
-    ~InFlight() { m_set.remove(m_key); }
+    InFlight(AppStore& store, QString key) : m_store(&store), m_key(std::move(key))
+    {
+        store.m_downloadsInFlight.insert(m_key);
+    }
+    ~InFlight()
+    {
+        if (m_store)
+            m_store->m_downloadsInFlight.remove(m_key);
+    }
     InFlight(const InFlight&) = delete;
     InFlight& operator=(const InFlight&) = delete;
 
 private:
-    QSet<QString>& m_set;
+    QPointer<AppStore> m_store;
     QString m_key;
 };
-
-} // namespace
 
 QCoro::Task<> AppStore::downloadSelectedTake()
 {
@@ -88,7 +111,8 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
 
     const QUrl remote = clip.remoteURL ? QUrl(*clip.remoteURL, QUrl::StrictMode) : QUrl();
     const TransferClient client = clip.deviceId ? registeredClient(*clip.deviceId) : nullptr;
-    if (!clip.sizeBytes || *clip.sizeBytes < 1 || !remote.isValid() || remote.isEmpty() || !client) {
+    if (!clip.sizeBytes || *clip.sizeBytes < 1 || !remote.isValid() || remote.isEmpty() || !client
+        || !isSingleFileName(clip.fileName)) {
         reportFailure(clip.cameraId + QStringLiteral(" has no compatible range-download metadata."));
         co_return;
     }
@@ -101,7 +125,7 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
         co_return;
     }
 
-    const InFlight inFlight(m_downloadsInFlight, key);
+    const InFlight inFlight(*this, key);
     const QPointer<AppStore> self(this);
     std::optional<QString> failure;
     bool dropSession = false;
@@ -121,8 +145,8 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
         dropSessionAfterFailure(*clip.deviceId, client);
 }
 
-QCoro::Task<> AppStore::transferClip(const ORVOClip& clip, const QString& projectID, const QString& takeID,
-                                     const TransferClient& client, const QUrl& fileURL)
+QCoro::Task<> AppStore::transferClip(ORVOClip clip, QString projectID, QString takeID, TransferClient client,
+                                     QUrl fileURL)
 {
     const qint64 sizeBytes = *clip.sizeBytes;
     const QString deviceId = *clip.deviceId;

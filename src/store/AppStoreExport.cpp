@@ -24,7 +24,9 @@ QCoro::Task<> AppStore::exportSelectedTake(QString parentFolder)
     QString folder;
     std::optional<QString> failure;
     try {
-        folder = co_await DriftEngine::exportTakeAsync(*project, *take, std::move(parentFolder), m_services.clock);
+        QCoro::Task<QString> exporting = DriftEngine::exportTakeAsync(*project, *take, std::move(parentFolder),
+                                                                      m_services.clock);
+        folder = co_await std::move(exporting);
     } catch (const OrvoError& error) {
         failure = error.description();
     } catch (const std::exception& error) {

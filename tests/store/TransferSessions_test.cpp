@@ -217,6 +217,62 @@ TEST_F(TransferSessionsTest, FailedPairingsChangeNeitherLibraryNorSessions)
     }
 }
 
+TEST_F(TransferSessionsTest, PairingLogLineCountsProjectsAndNamesUnassignedTakes)
+{
+    phoneA->addClip(clipFor("cam-a", "A001.mov", 1000, 1));
+    const QJsonObject built = QJsonDocument::fromJson(phoneA->builtCatalog()).object();
+    QJsonObject unassignedTake = built["projects"].toArray()[0].toObject()["takes"].toArray()[0].toObject();
+    unassignedTake.remove("projectId");
+
+    struct Case {
+        const char* name;
+        std::function<void(QJsonObject&)> edit;
+        QString line;
+    };
+    const Case cases[] = {
+        {"one project", [](QJsonObject&) {}, "Paired with Phone A; merged 1 project(s)."},
+        {"empty unassigned list", [](QJsonObject& c) { c["unassignedTakes"] = QJsonArray(); },
+         "Paired with Phone A; merged 1 project(s)."},
+        {"only unassigned takes",
+         [&](QJsonObject& c) {
+             c["projects"] = QJsonArray();
+             c["unassignedTakes"] = QJsonArray{unassignedTake};
+         },
+         "Paired with Phone A; merged 0 project(s) plus unassigned takes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject catalog = built;
+        c.edit(catalog);
+        phoneA->setCatalogBody(QJsonDocument(catalog).toJson(QJsonDocument::Compact));
+        StoreFolders own;
+        AppStoreServices services = StoreFolders::pinnedServices();
+        services.transferConfig.clock = Clock::system();
+        const auto fresh = own.makeStore(std::move(services));
+        ASSERT_TRUE(await(fresh->pairAndConnect(phoneA->discoveredDevice(), QStringLiteral("123456"), true)));
+        EXPECT_EQ(messages(*fresh).last(), c.line);
+        EXPECT_EQ(fresh->selectedProjectID(), fresh->library().projects.first().id);
+    }
+}
+
+TEST_F(TransferSessionsTest, PairingAgainReplacesTheSessionWithoutEndingItOnThePhone)
+{
+    phoneA->addClip(clipFor("cam-a", "A001.mov", 1000, 1));
+    ASSERT_TRUE(pair(*phoneA));
+    store->setSelectedProjectID(QStringLiteral("chosen elsewhere"));
+    ASSERT_TRUE(pair(*phoneA));
+
+    EXPECT_EQ(store->transferSessions().size(), 1);
+    EXPECT_EQ(phoneA->activeSessionCount(), 2); // the first session was given up, not ended
+    for (const RecordedRequest& request : phoneA->requests())
+        EXPECT_FALSE(request.target.endsWith("/session/end"));
+    EXPECT_EQ(store->selectedProjectID(), QStringLiteral("chosen elsewhere"));
+    selectSimulatedTake();
+    EXPECT_TRUE(store->canDownloadSelectedTake());
+    await(store->downloadSelectedTake());
+    EXPECT_FALSE(store->errorMessage().has_value());
+}
+
 TEST_F(TransferSessionsTest, DownloadsEveryRangeSizeFromTwoPhones)
 {
     const auto phoneB = makePhone("127.0.0.4", "Phone B", "2B5C1D7E-0000-4000-8000-00000000000B");
@@ -452,13 +508,26 @@ TEST_F(TransferSessionsTest, MetadataAndUrlChecksWriteNoRow)
     otherOrigin.id = "other-origin";
     otherOrigin.cameraId = "cam-other";
     otherOrigin.remoteURL = "https://127.0.0.9:1/orvo/v1/files/other-origin";
-    take.clips = {noSize, otherOrigin, ok};
+    // A file name that is not one name would write outside the clip's folder.
+    ORVOClip escaping = ok;
+    escaping.id = "escaping";
+    escaping.cameraId = "cam-escaping";
+    escaping.fileName = "../../../../escaped.mov";
+    ORVOClip dotDot = escaping;
+    dotDot.id = "dot-dot";
+    dotDot.cameraId = "cam-dot-dot";
+    dotDot.fileName = "..";
+    take.clips = {noSize, otherOrigin, escaping, dotDot, ok};
     AppStoreTestAccess::setLibrary(*store, library);
 
     await(store->downloadSelectedTake());
 
     const QStringList lines = messages(*store);
     EXPECT_TRUE(lines.contains(QStringLiteral("error: cam-no-size has no compatible range-download metadata.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("error: cam-escaping has no compatible range-download metadata.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("error: cam-dot-dot has no compatible range-download metadata.")));
+    EXPECT_FALSE(QFileInfo::exists(folders.recordings() + QStringLiteral("/escaped.mov")));
+    EXPECT_FALSE(QFileInfo::exists(folders.recordings() + QStringLiteral("/escaped.mov.part")));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
         return line.startsWith(QStringLiteral("error: Rejected file URL for cam-other: "));
     }));
@@ -495,4 +564,48 @@ TEST_F(TransferSessionsTest, EndingSessions)
     const qsizetype after = store->activities().size();
     await(store->endAllTransferSessions());
     EXPECT_EQ(store->activities().size(), after);
+}
+
+TEST_F(TransferSessionsTest, IdsWithoutSafeCharactersKeepTheirFolderLevels)
+{
+    const SimulatedClip clip = clipFor("cam-a", "A.mov", 1000, 101);
+    phoneA->addClip(clip);
+    ASSERT_TRUE(pair(*phoneA));
+    // A project id ".." and a take id "/" have empty folder-safe forms.
+    ORVOLibrary library = store->library();
+    library.projects.first().id = "..";
+    library.projects.first().takes.first().id = "/";
+    AppStoreTestAccess::setLibrary(*store, library);
+    store->setSelectedProjectID(QStringLiteral(".."));
+    store->setSelectedTakeID(QStringLiteral("/"));
+
+    await(store->downloadSelectedTake());
+
+    EXPECT_FALSE(store->errorMessage().has_value()) << store->errorMessage()->toStdString();
+    const QString expected = QStringLiteral("%1/_/_/cam-a/%2/A.mov").arg(folders.recordings(), clip.clipId.toLower());
+    EXPECT_EQ(store->selectedTake()->clips.first().localPath, expected);
+    EXPECT_EQ(readFile(expected), generatedBytes(clip));
+    EXPECT_EQ(QDir(folders.recordings()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"_"});
+}
+
+TEST_F(TransferSessionsTest, StoreGoneWhileARangeIsInFlight)
+{
+    const SimulatedClip clip = clipFor("cam-a", "A.mov", 2 * MiB, 111);
+    phoneA->addClip(clip);
+    ASSERT_TRUE(pair(*phoneA));
+    selectSimulatedTake();
+    phoneA->setReplyFault(Route::file, ReplyFault{.hold = true});
+
+    QCoro::Task<> downloading = store->downloadSelectedTake();
+    spinUntil([&] { return phoneA->heldCount() == 1; });
+    const QString partial = partialOf(clip);
+    // The suspended download outlives the store: when its range arrives it
+    // must touch nothing of the store and record nothing.
+    store.reset();
+    phoneA->releaseHeld();
+    spinUntil([&] { return downloading.isReady(); });
+
+    ASSERT_FALSE(partial.isEmpty());
+    EXPECT_EQ(QFileInfo(partial).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(partial).path() + QStringLiteral("/A.mov")));
 }
