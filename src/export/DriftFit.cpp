@@ -86,7 +86,9 @@ DriftCorrection fit(const QList<TimingAnchor>& input, double duration)
     double sxx = 0;
     for (qsizetype i = 0; i < anchors.size(); ++i) {
         const double ds = anchors[i].sourceSeconds - meanSource;
-        sxx += weights[i] * ds * ds;
+        // The square first, then the weight: the other grouping rounds
+        // differently and moves the slope in its last bits.
+        sxx += weights[i] * (ds * ds);
     }
     if (!(sxx > 0))
         refuse("Anchors do not span enough media time.");

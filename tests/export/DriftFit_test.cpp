@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -195,6 +196,66 @@ TEST(DriftFit, ResidualsBelongToTheFittedLineNotTheSlopeOneLine)
     EXPECT_NEAR(c.offsetSeconds, 2.001, 1e-12);
     EXPECT_NEAR(c.maxResidualMs, 3.996, 0.001);
     EXPECT_NEAR(c.endpointUncertaintyMs, 5.996, 0.001);
+}
+
+// The fit's arithmetic, written out term by term in the documented order
+// and grouping; the engine must give the same doubles, bit for bit.
+DriftCorrection literalFit(const QList<TimingAnchor>& a, double duration)
+{
+    double W = 0, ws = 0, wr = 0;
+    for (const TimingAnchor& x : a) {
+        const double w = 1 / (x.uncertaintyMs * x.uncertaintyMs);
+        W += w;
+        ws += w * x.sourceSeconds;
+        wr += w * x.referenceSeconds;
+    }
+    const double S = ws / W, R = wr / W;
+    double sxx = 0, sxy = 0, diff = 0, maxResidual = 0, maxUncertainty = 0;
+    for (const TimingAnchor& x : a) {
+        const double w = 1 / (x.uncertaintyMs * x.uncertaintyMs);
+        sxx += w * ((x.sourceSeconds - S) * (x.sourceSeconds - S));
+        diff += w * (x.referenceSeconds - x.sourceSeconds);
+        maxUncertainty = std::max(maxUncertainty, x.uncertaintyMs);
+    }
+    for (const TimingAnchor& x : a) {
+        const double w = 1 / (x.uncertaintyMs * x.uncertaintyMs);
+        sxy += (w * (x.sourceSeconds - S)) * (x.referenceSeconds - R);
+    }
+    const double slope = sxy / sxx;
+    const double offset = R - S * slope;
+    for (const TimingAnchor& x : a)
+        maxResidual = std::max(maxResidual, std::fabs((x.referenceSeconds - offset) - slope * x.sourceSeconds) * 1000);
+    const double endpoint = maxResidual + 2 * maxUncertainty;
+    const bool retime = 2 * endpoint < std::fabs((slope - 1) * duration * 1000);
+    const double k = retime ? slope : 1;
+    return DriftCorrection{.offsetSeconds = retime ? offset : diff / W, .referenceSecondsPerSourceSecond = k,
+                           .driftPPM = (k - 1) * 1000000, .maxResidualMs = maxResidual,
+                           .endpointUncertaintyMs = endpoint, .retime = retime};
+}
+
+TEST(DriftFit, ArithmeticFollowsTheDocumentedFormulasExactly)
+{
+    // Many anchor sets with uneven uncertainties, so that a sum grouped
+    // differently would show in the last bits somewhere.
+    quint64 state = 0x2545f4914f6cdd1dULL;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return double(state >> 11) / double(1ULL << 53); // [0, 1)
+    };
+    for (int round = 0; round < 200; ++round) {
+        const double ppm = (next() - 0.5) * 1800;
+        const double offset = next() * 200;
+        QList<TimingAnchor> input;
+        for (int i = 0; i < 7; ++i) {
+            const double source = 0.5 + i * 16 + next() * 3;
+            input.append(TimingAnchor{.sourceSeconds = source,
+                                      .referenceSeconds = offset + (1 + ppm / 1e6) * source + (next() - 0.5) * 0.0004,
+                                      .confidence = 0.85, .uncertaintyMs = 0.1 + next() * 4.9});
+        }
+        EXPECT_EQ(DriftEngine::fit(input, 99.7), literalFit(input, 99.7)) << "round " << round;
+    }
 }
 
 TEST(DriftFit, UncertaintiesWeighTheAnchors)
