@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -65,7 +64,10 @@ Prepared prepare(const ORVOClip& clip, const QString& referenceCameraId)
     const QString& localPath = *clip.localPath;
     if (!somethingExists(localPath, Links::follow))
         throw DriftExportError::missing(QStringLiteral("Missing source: ") + localPath);
-    const QString path = QFileInfo(localPath).absoluteFilePath();
+    // Used as stored (relative ones made absolute), never cleaned: with a
+    // link in it, "a/link/../b" names another file than "a/b", and the file
+    // that was found above must be the one hashed, inspected and exported.
+    const QString path = QDir::current().absoluteFilePath(localPath);
 
     const QString digest = sha256(path);
     if (!digest::storedMatchesComputed(clip.sha256, digest))

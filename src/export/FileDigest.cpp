@@ -134,7 +134,9 @@ QString sha256(const QString& path)
     if (native.isEmpty() || native.contains('\0'))
         throw cannotOpen(path);
 
-    FileDescriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Non-blocking, because opening a named pipe would otherwise wait for a
+    // writer forever; a regular file ignores the flag.
+    FileDescriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.fd < 0)
         throw cannotOpen(path);
     struct stat status {};

@@ -2,6 +2,7 @@
 
 #include "model/DriftExportError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,7 +11,12 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -55,9 +61,17 @@ FormatContext open(const QString& path)
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
-    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // Not cleaned: ".." after a link must keep meaning what it means on disk.
+    const QByteArray native = QFile::encodeName(QDir::current().absoluteFilePath(path));
     if (native.contains('\0'))
         throw unreadable(path, QStringLiteral("the path is not valid"));
+    // The reader would block forever opening a named pipe, and a device or
+    // folder is no clip file.
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0)
+        throw unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        throw unreadable(path, QStringLiteral("not a regular file"));
     // The "file:" prefix keeps a colon in a name from reading as a protocol.
     const QByteArray url = "file:" + native;
 
@@ -97,8 +111,14 @@ int64_t indexedDataEnd(AVStream* stream)
     const int count = avformat_index_get_entries_count(stream);
     for (int i = 0; i < count; ++i) {
         const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        if (entry && entry->pos >= 0)
-            end = std::max<int64_t>(end, entry->pos + entry->size);
+        if (!entry || entry->pos < 0)
+            continue;
+        // A hostile index can point anywhere; an end past the int64 range
+        // is past the end of any file.
+        int64_t entryEnd = 0;
+        if (__builtin_add_overflow(entry->pos, int64_t(entry->size), &entryEnd))
+            return std::numeric_limits<int64_t>::max();
+        end = std::max(end, entryEnd);
     }
     return end;
 }

@@ -2,7 +2,7 @@
 
 #include "export/DriftEngine.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 #include <clocale>
 #include <cmath>
@@ -215,12 +215,18 @@ QString Timeline::text() const
         requireXmlText(clip.fileURL, "A file location");
     }
 
+    // Above a million frames per second the rational time of one frame is
+    // 0/1s, which no editor can use as a frame duration.
+    const QString timelineFrame = seconds(1 / rate);
+    if (timelineFrame.startsWith(QLatin1String("0/")))
+        throw DriftExportError::invalid(QStringLiteral("Invalid timeline frame rate."));
+
     XmlText xml;
     xml.content(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n"));
     xml.open("fcpxml", {{"version", QStringLiteral("1.7")}});
     xml.open("resources");
     xml.empty("format", {{"id", QStringLiteral("timeline-format")},
-                         {"frameDuration", seconds(1 / rate)},
+                         {"frameDuration", timelineFrame},
                          {"width", QString::number(width)},
                          {"height", QString::number(height)}});
     for (qsizetype i = 0; i < clips.size(); ++i) {
@@ -293,7 +299,7 @@ QString Timeline::fileURL(const QString& path)
     // Unreserved characters stay as they are; of the rest, what a path
     // segment may hold besides "/".
     return QStringLiteral("file://")
-        + QString::fromLatin1(QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/!$&'()*+,;=:@"));
+        + QString::fromLatin1(QDir::current().absoluteFilePath(path).toUtf8().toPercentEncoding("/!$&'()*+,;=:@"));
 }
 
 } // namespace orvo

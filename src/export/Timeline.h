@@ -27,8 +27,9 @@ struct Timeline {
     QList<Clip> clips;         // in take order; clip n sits on lane n
 
     // The whole document. Throws DriftExportError (invalid) when a name or
-    // id holds a character that XML 1.0 cannot carry, or a time is beyond
-    // what a rational time can be written with.
+    // id holds a character that XML 1.0 cannot carry, a time is beyond what
+    // a rational time can be written with, or the rate is so high that its
+    // frame duration would be written as zero.
     QString text() const;
 
     // The file URL text of a local path: "file://" and the absolute path with

@@ -213,6 +213,29 @@ TEST_F(ExportDriver, WritesTheThreeFilesOfANewFolder)
     EXPECT_TRUE(manifest.clips[0].sha256.contains(QLatin1Char(':'))); // as stored, not normalised
 }
 
+// "shots/link/../cam.mov" with link -> elsewhere/deep names elsewhere/cam.mov
+// on disk; the export must hash, inspect and report that file under the
+// path as stored, not a cleaned "shots/cam.mov".
+TEST_F(ExportDriver, AStoredPathIsUsedAsItStandsNotCleaned)
+{
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/deep")));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("shots"))));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/deep"), root.filePath(QStringLiteral("shots/link"))));
+    ASSERT_TRUE(QFile::copy(camA, elsewhere + QStringLiteral("/cam.mov")));
+    const QString stored = root.filePath(QStringLiteral("shots/link/../cam.mov"));
+
+    ORVOTake take = twoClipTake();
+    take.clips.removeLast();
+    take.clips[0].localPath = stored;
+    const QString folder = exportTake(take);
+    const AlignmentReport report = AlignmentReport::decode(readAll(folder + QStringLiteral("/alignment-report.json")));
+    ASSERT_EQ(report.clips.size(), 1);
+    EXPECT_EQ(report.clips[0].path, stored);
+    const QString timeline = QString::fromUtf8(readAll(folder + QStringLiteral("/timeline.fcpxml")));
+    EXPECT_TRUE(timeline.contains(QStringLiteral("/shots/link/../cam.mov\""))) << timeline.toStdString();
+}
+
 TEST_F(ExportDriver, ReferenceOnlyTakeStartsAtFrameZeroAndCoversItsWholeMedia)
 {
     ORVOTake take = twoClipTake();
@@ -288,6 +311,9 @@ TEST_F(ExportDriver, ClipChecksReportTheFirstFailingClip)
         {"infinite rate", [](ORVOTake& t) { t.timelineFPS = QStringLiteral("inf"); }, DriftExportError::Kind::invalid,
          QStringLiteral("No usable media remains for cam-a.")},
         // Every clip is checked before any is placed.
+        // A rate that reads, but whose frame duration would be written as 0/1s.
+        {"rate beyond a million frames", [](ORVOTake& t) { t.timelineFPS = QStringLiteral("2000000"); },
+         DriftExportError::Kind::invalid, QStringLiteral("Invalid timeline frame rate.")},
         {"checksum before placement",
          [](ORVOTake& t) {
              t.timelineFPS = QStringLiteral("inf");

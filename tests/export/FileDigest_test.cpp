@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace orvo {
 namespace {
 
@@ -82,6 +84,10 @@ TEST(FileDigest, PathsThatAreNoReadableFileAreMissingNeverEmptyInput)
     // Open succeeds on a folder, but it has no content to hash.
     expectMissing(dir.path(), QStringLiteral("Cannot open ") + dir.path() + QLatin1Char('.'));
     expectMissing(QStringLiteral("/dev/null"), QStringLiteral("Cannot open /dev/null."));
+    // A named pipe without a writer: refused at once, not waited on.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.mov"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    expectMissing(pipe, QStringLiteral("Cannot open ") + pipe + QLatin1Char('.'));
     const QString real = writeFile(dir, "real", "x");
     const QString withNul = real + QChar(0) + QStringLiteral("tail");
     expectMissing(withNul, QStringLiteral("Cannot open ") + withNul + QLatin1Char('.'));

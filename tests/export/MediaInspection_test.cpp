@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -217,6 +219,15 @@ TEST(MediaInspection, OddPathsAreLocalFilesAndMessagesNameTheFileOnly)
     }
     EXPECT_THROW(DriftEngine::mediaInfo(folder + QStringLiteral("/absent.mov")), DriftExportError);
     EXPECT_THROW(DriftEngine::mediaInfo(folder), DriftExportError);
+    // A named pipe without a writer is refused at once, not waited on.
+    const QString pipe = folder + QStringLiteral("/pipe.mov");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    try {
+        DriftEngine::mediaInfo(pipe);
+        ADD_FAILURE();
+    } catch (const DriftExportError& error) {
+        EXPECT_EQ(error.description(), "Cannot read media in pipe.mov: not a regular file.");
+    }
 }
 
 } // namespace
