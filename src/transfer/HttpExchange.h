@@ -12,6 +12,20 @@
 
 namespace orvo {
 
+// True when `value` can stand in a header line as it is: no CR, LF, NUL or
+// other control character (a horizontal tab is allowed). Session ids and
+// tokens come from the phone, and one holding a line break would otherwise
+// add header lines of the phone's choosing to every request.
+inline bool isHeaderFieldValue(const QByteArray& value)
+{
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 // One request on a pinned session.
 struct HttpRequest {
     QByteArray method = "GET";

@@ -1,11 +1,14 @@
 #include "transfer/PairingRules.h"
 
 #include "model/Text.h"
+#include "transfer/HttpExchange.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace orvo::pairing {
 
@@ -49,16 +52,26 @@ QString collectorNameToSend(const QString& collectorName)
 
 std::optional<QDateTime> parseInternetDateTime(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?(?:(Z)|([+-])(\\d{2}):(\\d{2}))\\z"));
+    // ASCII digits only: "\\d" would also match the digits of other scripts,
+    // which toInt() then reads as 0.
+    static const QRegularExpression pattern(QStringLiteral("\\A([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})"
+                                                           "(?:\\.([0-9]+))?(?:(Z)|([+-])([0-9]{2}):([0-9]{2}))\\z"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
     auto number = [&m](int group) { return m.captured(group).toInt(); };
     const QDate date(number(1), number(2), number(3));
+    // Milliseconds rounded up: compared with a clock of millisecond
+    // precision, the rounded time lies after a moment (or within a limit)
+    // exactly when the written time does.
     const QString fraction = m.captured(7);
-    const int milliseconds = fraction.isEmpty() ? 0 : fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
-    const QTime time(number(4), number(5), number(6), milliseconds);
+    int milliseconds = fraction.isEmpty() ? 0 : fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    for (const QChar digit : QStringView(fraction).mid(std::min<qsizetype>(3, fraction.size())))
+        if (digit != QLatin1Char('0')) {
+            ++milliseconds;
+            break;
+        }
+    const QTime time(number(4), number(5), number(6));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     int offsetSeconds = 0;
@@ -69,7 +82,7 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text)
             return std::nullopt;
         offsetSeconds = (hours * 3600 + minutes * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
     }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    return QDateTime(date, time, Qt::UTC).addMSecs(milliseconds).addSecs(-offsetSeconds);
 }
 
 QDateTime checkedPairingResponse(const PairingResponse& response, const DiscoveredDevice& device, const QString& pin,
@@ -77,7 +90,9 @@ QDateTime checkedPairingResponse(const PairingResponse& response, const Discover
 {
     if (response.schemaVersion != 1 || response.deviceId.isEmpty() || response.sessionId.isEmpty()
         || text::utf8Length(response.bearerToken) < 32 || !response.foregroundOnly
-        || !response.scopes.contains(QStringLiteral("catalog.read")) || !response.scopes.contains(QStringLiteral("files.read")))
+        || !response.scopes.contains(QStringLiteral("catalog.read")) || !response.scopes.contains(QStringLiteral("files.read"))
+        // Both travel in a header of every later request.
+        || !isHeaderFieldValue(response.sessionId.toUtf8()) || !isHeaderFieldValue(response.bearerToken.toUtf8()))
         fail("Pairing response is incomplete or grants the wrong scope.");
     if (device.deviceId && !device.deviceId->isEmpty() && !text::textEquals(*device.deviceId, response.deviceId))
         fail("Camera identity changed during pairing.");

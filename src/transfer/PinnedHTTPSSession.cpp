@@ -207,6 +207,17 @@ struct PinnedHTTPSSession::Engine {
             t.reply.failure = cancelledError();
             return t.reply;
         }
+        // libcurl sends header lines as given: a line break in a value would
+        // split it into header lines of someone else's choosing, and a NUL
+        // would cut it short. Such a request is not sent at all.
+        for (const auto& [name, value] : request.headers) {
+            if (name.isEmpty() || name.contains(':') || name.contains(' ') || !isHeaderFieldValue(name)
+                || !isHeaderFieldValue(value)) {
+                t.reply.failure = TransportError(
+                    TransportError::Kind::other, QStringLiteral("The request holds a header that cannot be sent."));
+                return t.reply;
+            }
+        }
         CURL* h = easy.get();
         curl_easy_reset(h);
         char errorText[CURL_ERROR_SIZE] = {};

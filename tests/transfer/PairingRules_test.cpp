@@ -97,7 +97,10 @@ TEST(PairingRules, InternetDateTimeForms)
         {"2026-03-01T12:15:00Z", QDateTime(QDate(2026, 3, 1), QTime(12, 15), Qt::UTC)},
         {"2026-03-01T12:15:00.250Z", QDateTime(QDate(2026, 3, 1), QTime(12, 15, 0, 250), Qt::UTC)},
         {"2026-03-01T12:15:00.2Z", QDateTime(QDate(2026, 3, 1), QTime(12, 15, 0, 200), Qt::UTC)},
-        {"2026-03-01T12:15:00.123456789Z", QDateTime(QDate(2026, 3, 1), QTime(12, 15, 0, 123), Qt::UTC)},
+        // Rounded up to the millisecond, so that limits hold exactly.
+        {"2026-03-01T12:15:00.123456789Z", QDateTime(QDate(2026, 3, 1), QTime(12, 15, 0, 124), Qt::UTC)},
+        {"2026-03-01T12:15:00.123000Z", QDateTime(QDate(2026, 3, 1), QTime(12, 15, 0, 123), Qt::UTC)},
+        {"2026-03-01T12:15:59.9999Z", QDateTime(QDate(2026, 3, 1), QTime(12, 16), Qt::UTC)},
         {"2026-03-01T14:15:00+02:00", QDateTime(QDate(2026, 3, 1), QTime(12, 15), Qt::UTC)},
         {"2026-03-01T11:45:00.5-00:30", QDateTime(QDate(2026, 3, 1), QTime(12, 15, 0, 500), Qt::UTC)},
         {"2026-03-01", std::nullopt},
@@ -110,6 +113,9 @@ TEST(PairingRules, InternetDateTimeForms)
         {"2026-03-01T12:15:00+0200", std::nullopt},
         {" 2026-03-01T12:15:00Z", std::nullopt},
         {"1772367300", std::nullopt},
+        // Digits of other scripts are no digits of a date.
+        {"2026-03-01T12:15:\u0660\u0665Z", std::nullopt},
+        {"\uff12\uff10\uff12\uff16-03-01T12:15:00Z", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,6 +160,17 @@ TEST(PairingRules, ReplyChecksAndTheirMessages)
         {"empty advertised device id accepts any",
             [](PairingResponse& r, DiscoveredDevice& d) { d.deviceId = QString(); r.deviceId = QStringLiteral("device-9"); },
             QStringLiteral("<ok>")},
+        {"session id with a line break",
+            [](PairingResponse& r, DiscoveredDevice& d) { r.sessionId = QStringLiteral("s\r\nX-Evil: 1"); d.sessionId = r.sessionId; },
+            scope},
+        {"session id with a NUL",
+            [](PairingResponse& r, DiscoveredDevice& d) { r.sessionId = QString::fromUtf8("s\0t", 3); d.sessionId = r.sessionId; },
+            scope},
+        {"token with a line feed",
+            [](PairingResponse& r, DiscoveredDevice&) { r.bearerToken = QString(32, QLatin1Char('t')) + QStringLiteral("\nHost: x"); },
+            scope},
+        {"token with a delete character",
+            [](PairingResponse& r, DiscoveredDevice&) { r.bearerToken = QString(32, QLatin1Char('t')) + QChar(0x7f); }, scope},
         {"other session id", [](PairingResponse& r, DiscoveredDevice&) { r.sessionId = QStringLiteral("session-2"); }, session},
         {"digest in capitals with colons", [](PairingResponse& r, DiscoveredDevice&) {
              QStringList pairs;
@@ -164,6 +181,8 @@ TEST(PairingRules, ReplyChecksAndTheirMessages)
         {"900 s without fraction", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:00Z"); }, QStringLiteral("<ok>")},
         {"930 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30Z"); }, QStringLiteral("<ok>")},
         {"930.001 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30.001Z"); }, expiry},
+        {"930.0004 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30.0004Z"); }, expiry},
+        {"0.0004 s ahead", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:00:00.0004Z"); }, QStringLiteral("<ok>")},
         {"931 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:31Z"); }, expiry},
         {"exactly now", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:00:00Z"); }, expiry},
         {"in the past", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T11:00:00Z"); }, expiry},

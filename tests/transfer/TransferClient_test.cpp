@@ -6,6 +6,7 @@
 #include "model/DeviceCatalog.h"
 #include "model/JsonReader.h"
 #include "transfer/AuthenticatedTransferClient.h"
+#include "transfer/PinnedHTTPSSession.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
 #include "transfer/TransportError.h"
@@ -275,6 +276,9 @@ TEST_F(TransferClientTest, PairingFailuresFromThePhone)
              phone->setPairingReplyEditor([](QJsonObject& o) {
                  o.insert(QStringLiteral("expiresAt"), QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate)); }); },
             invalid("Transfer session expiry is invalid.")},
+        {"session id that would add a header line", [&] {
+             phone->setPairingReplyEditor([](QJsonObject& o) { o.insert(QStringLiteral("sessionId"), QStringLiteral("s\r\nX-Evil: 1")); }); },
+            invalid("Pairing response is incomplete or grants the wrong scope.")},
         {"reply without foregroundOnly", [&] {
              phone->setPairingReplyEditor([](QJsonObject& o) { o.remove(QStringLiteral("foregroundOnly")); }); },
             "other: Missing required key at \"foregroundOnly\"."},
@@ -567,6 +571,19 @@ TEST_F(TransferClientTest, InvalidateCancelsTheRequestInFlightAndRefusesLaterOne
     EXPECT_EQ(phone->requests().size(), 1);
 }
 
+TEST_F(TransferClientTest, AClientDroppedByItsOwnerLivesUntilItsRequestIsDone)
+{
+    Client client = pairAndForget();
+    std::weak_ptr<AuthenticatedTransferClient> watch = client;
+    QCoro::Task<QByteArray> inFlight = heldRange(client);
+    ASSERT_TRUE(phone->waitForHeld(1, 5s));
+    client.reset();
+    EXPECT_FALSE(watch.expired()); // the request keeps it
+    phone->releaseHeld();
+    EXPECT_EQ(await(std::move(inFlight)), expectedBytes(0, 9));
+    EXPECT_TRUE(watch.expired()); // and lets it go, with its session and worker
+}
+
 TEST_F(TransferClientTest, EndTellsThePhoneAndFinishesTheSession)
 {
     const Client client = pairAndForget();
@@ -629,4 +646,28 @@ TEST_F(TransferClientTest, SecretsStayOutOfErrorTexts)
         EXPECT_FALSE(error.description().contains(QStringLiteral("Bearer")));
         EXPECT_TRUE(error.isTransportOrProtocolFailure());
     }
+}
+
+TEST_F(TransferClientTest, AHeaderThatWouldSplitIntoLinesIsNeverSent)
+{
+    PinnedHTTPSSession session(PinnedHTTPSDelegate(*phone->discoveredDevice().certificateSHA256), transferConfig);
+    const QByteArray unsafe[] = {QByteArray("s\r\nX-Evil: 1"), QByteArray("s\nX-Evil: 1"), QByteArray("s\0t", 3),
+        QByteArray("s\x7f")};
+    for (const QByteArray& value : unsafe) {
+        SCOPED_TRACE(value.toHex().toStdString());
+        HttpRequest request;
+        request.url = phone->catalogURL();
+        request.headers = {{"X-ORVO-Session-ID", value}};
+        const HttpReply reply = await(session.send(std::move(request)));
+        EXPECT_EQ(reply.status, 0);
+        ASSERT_TRUE(reply.failure);
+        EXPECT_EQ(reply.failure->kind(), TransportError::Kind::other);
+    }
+    EXPECT_TRUE(phone->requests().isEmpty());
+    // A tab is allowed in a field value, and the session stays usable.
+    HttpRequest request;
+    request.url = phone->catalogURL();
+    request.headers = {{"X-Note", "a\tb"}};
+    EXPECT_NE(await(session.send(std::move(request))).status, 0);
+    EXPECT_EQ(phone->requests().size(), 1);
 }

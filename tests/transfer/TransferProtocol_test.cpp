@@ -146,6 +146,11 @@ TEST(TransferProtocol, EndpointKeepsTheOriginAndReplacesPathQueryAndFragment)
     EXPECT_FALSE(odd.hasQuery());
     EXPECT_EQ(odd.toString(QUrl::FullyEncoded), QStringLiteral("https://user@phone.local:8443/a%3Fb%23c"));
 
+    // An advertised path with line breaks or a NUL cannot reach the request
+    // line as they stand: the URL that is sent carries them encoded.
+    const QUrl controls = tp::endpoint(base, QString::fromUtf8("/p\r\nX-Evil: 1\0z", 15));
+    EXPECT_EQ(controls.toString(QUrl::FullyEncoded), QStringLiteral("https://user@phone.local:8443/p%0D%0AX-Evil:%201%00z"));
+
     EXPECT_EQ(protocolErrorText([] { tp::endpoint(QUrl(QStringLiteral("http://phone.local/c")), QStringLiteral("/p")); }),
         QStringLiteral("Authenticated transfer requires HTTPS."));
     EXPECT_EQ(protocolErrorText([] { tp::endpoint(QUrl(), QStringLiteral("/p")); }),

@@ -103,6 +103,8 @@ TEST(DiscoveryRules, CatalogURLFromTypeHostPortAndTxt)
         {"Catalog key ignored", kTransfer, QStringLiteral("p.local"), 9, {"Catalog=/x"}, "https://p.local:9/orvo/v1/catalog"},
         {"query, fragment, percent and blank stay in the path", kTransfer, QStringLiteral("p.local"), 9,
             {"catalog=/a?b=1#frag%41 z"}, "https://p.local:9/a%3Fb=1%23frag%2541%20z"},
+        {"line breaks stay in the path, encoded", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/a\r\nX: 1\x01"},
+            "https://p.local:9/a%0D%0AX:%201%01"},
         {"double slash stays a path", kTransfer, QStringLiteral("p.local"), 9, {"catalog=//evil.com/c"}, "https://p.local:9//evil.com/c"},
         {"UTF-8 path", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/k\xc3\xa4talog"}, "https://p.local:9/k%C3%A4talog"},
         {"first of duplicate keys", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/one", "catalog=/two"}, "https://p.local:9/one"},
