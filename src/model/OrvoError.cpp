@@ -9,6 +9,13 @@ OrvoError::OrvoError(QString message)
 {
 }
 
+QString userFacingDescription(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const OrvoError*>(&error))
+        return own->description();
+    return QString::fromLocal8Bit(error.what());
+}
+
 FileSystemError FileSystemError::fromErrno(const QString& what, int errnum)
 {
     return FileSystemError(what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errnum)));

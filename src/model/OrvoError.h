@@ -25,6 +25,10 @@ private:
     QByteArray m_utf8;
 };
 
+// What the user is shown for any error: our own errors' description, the
+// library's text for anything else.
+QString userFacingDescription(const std::exception& error);
+
 // A file-system operation failed; the message carries strerror(errno) text.
 class FileSystemError : public OrvoError {
 public:

@@ -20,13 +20,6 @@ namespace orvo {
 
 namespace {
 
-QString describe(const std::exception& error)
-{
-    if (const auto* orvoError = dynamic_cast<const OrvoError*>(&error))
-        return orvoError->description();
-    return QString::fromLocal8Bit(error.what());
-}
-
 bool dropsSession(const std::exception& error)
 {
     const auto* orvoError = dynamic_cast<const OrvoError*>(&error);
@@ -121,7 +114,7 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
     try {
         fileURL = TransferProtocol::resolvedClipURL(remote.toString(QUrl::FullyEncoded), clip.id, client->catalogURL(), false);
     } catch (const std::exception& error) {
-        reportFailure(QStringLiteral("Rejected file URL for ") + clip.cameraId + QStringLiteral(": ") + describe(error));
+        reportFailure(QStringLiteral("Rejected file URL for ") + clip.cameraId + QStringLiteral(": ") + userFacingDescription(error));
         co_return;
     }
 
@@ -133,7 +126,7 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
         QCoro::Task<> transferring = transferClip(clip, projectID, takeID, client, fileURL);
         co_await std::move(transferring);
     } catch (const std::exception& error) {
-        failure = describe(error);
+        failure = userFacingDescription(error);
         dropSession = dropsSession(error);
     }
     if (!self || !failure)

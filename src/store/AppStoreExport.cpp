@@ -27,10 +27,8 @@ QCoro::Task<> AppStore::exportSelectedTake(QString parentFolder)
         QCoro::Task<QString> exporting = DriftEngine::exportTakeAsync(*project, *take, std::move(parentFolder),
                                                                       m_services.clock);
         folder = co_await std::move(exporting);
-    } catch (const OrvoError& error) {
-        failure = error.description();
     } catch (const std::exception& error) {
-        failure = QString::fromLocal8Bit(error.what());
+        failure = userFacingDescription(error);
     }
     if (!self)
         co_return;

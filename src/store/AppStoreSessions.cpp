@@ -51,17 +51,6 @@ void AppStore::dropSessionAfterFailure(const QString& deviceId, const TransferCl
     log(QStringLiteral("Secure transfer authorization was cancelled after a transport failure."), true);
 }
 
-namespace {
-
-QString describe(const std::exception& error)
-{
-    if (const auto* orvoError = dynamic_cast<const OrvoError*>(&error))
-        return orvoError->description();
-    return QString::fromLocal8Bit(error.what());
-}
-
-} // namespace
-
 QCoro::Task<bool> AppStore::pairAndConnect(DiscoveredDevice device, QString pairingCode, bool fingerprintConfirmed)
 {
     setBusy(true);
@@ -78,7 +67,7 @@ QCoro::Task<bool> AppStore::pairAndConnect(DiscoveredDevice device, QString pair
             catalogBytes = co_await std::move(fetching);
         }
     } catch (const std::exception& error) {
-        failure = describe(error);
+        failure = userFacingDescription(error);
     }
     if (!self) {
         if (client)
@@ -116,7 +105,7 @@ QCoro::Task<bool> AppStore::pairAndConnect(DiscoveredDevice device, QString pair
             setBusy(false);
             co_return true;
         } catch (const std::exception& error) {
-            failure = describe(error);
+            failure = userFacingDescription(error);
         }
     }
 
