@@ -159,6 +159,8 @@ private:
     using TransferClient = std::shared_ptr<AuthenticatedTransferClient>;
     TransferClient registeredClient(const QString& deviceId) const;
     void registerClient(const TransferClient& client);
+    // The published summaries less every one of `deviceId`.
+    QList<TransferSessionSummary> sessionsWithout(const QString& deviceId) const;
     // Drops the session of `deviceId` when `client` is still the registered
     // one; a session that was replaced meanwhile stays.
     void dropSessionAfterFailure(const QString& deviceId, const TransferClient& client);
@@ -169,6 +171,8 @@ private:
     QCoro::Task<> transferClip(ORVOClip clip, QString projectID, QString takeID, TransferClient client,
                                QUrl fileURL);
     class InFlight;
+    // The library's own clip, or nullptr when the project, take or clip is gone.
+    ORVOClip* storedClip(const QString& projectID, const QString& takeID, const QString& clipID);
     void updateClip(const QString& clipID, const QString& takeID, const QString& projectID, const QString& localPath);
     void setTransfer(const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes,
                      QString message);

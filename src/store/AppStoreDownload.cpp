@@ -31,20 +31,6 @@ QCoro::Task<QString> fileDigest(QString path)
     return onWorker([path = std::move(path)] { return DriftEngine::sha256(path); });
 }
 
-// A name the recordings tree can hold as one file: not empty, not "." or
-// "..", no "/" and no control character. The catalog check guarantees it for
-// phone clips; the download checks again so that no library entry can make
-// it write outside the clip's own folder.
-bool isSingleFileName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name)
-        if (c == QLatin1Char('/') || c.unicode() < 0x20)
-            return false;
-    return true;
-}
-
 } // namespace
 
 // Marks a clip's download as running for as long as it exists. The store
@@ -95,17 +81,13 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
     const QString key = text::canonicalKey(clip.id);
     if (m_downloadsInFlight.contains(key))
         co_return;
-    if (const ORVOProject* project = library::firstWithID(m_library.projects, projectID)) {
-        if (const ORVOTake* take = library::firstWithID(project->takes, takeID)) {
-            if (const ORVOClip* stored = library::firstWithID(take->clips, clip.id); stored && stored->localPath)
-                co_return;
-        }
-    }
+    if (const ORVOClip* stored = storedClip(projectID, takeID, clip.id); stored && stored->localPath)
+        co_return;
 
     const QUrl remote = clip.remoteURL ? QUrl(*clip.remoteURL, QUrl::StrictMode) : QUrl();
     const TransferClient client = clip.deviceId ? registeredClient(*clip.deviceId) : nullptr;
     if (!clip.sizeBytes || *clip.sizeBytes < 1 || !remote.isValid() || remote.isEmpty() || !client
-        || !isSingleFileName(clip.fileName)) {
+        || clip.fileName.isEmpty() || !TransferProtocol::isSingleFileName(clip.fileName)) {
         reportFailure(clip.cameraId + QStringLiteral(" has no compatible range-download metadata."));
         co_return;
     }
@@ -203,12 +185,17 @@ QCoro::Task<> AppStore::transferClip(ORVOClip clip, QString projectID, QString t
     log(QStringLiteral("Downloaded and verified ") + clip.fileName + QLatin1Char('.'));
 }
 
-void AppStore::updateClip(const QString& clipID, const QString& takeID, const QString& projectID,
-                          const QString& localPath)
+ORVOClip* AppStore::storedClip(const QString& projectID, const QString& takeID, const QString& clipID)
 {
     ORVOProject* project = library::firstWithID(m_library.projects, projectID);
     ORVOTake* take = project ? library::firstWithID(project->takes, takeID) : nullptr;
-    ORVOClip* clip = take ? library::firstWithID(take->clips, clipID) : nullptr;
+    return take ? library::firstWithID(take->clips, clipID) : nullptr;
+}
+
+void AppStore::updateClip(const QString& clipID, const QString& takeID, const QString& projectID,
+                          const QString& localPath)
+{
+    ORVOClip* clip = storedClip(projectID, takeID, clipID);
     if (!clip)
         return;
     clip->localPath = localPath;

@@ -23,6 +23,13 @@ AppStore::TransferClient AppStore::registeredClient(const QString& deviceId) con
     return it == m_transferClients.end() ? nullptr : it->second;
 }
 
+QList<TransferSessionSummary> AppStore::sessionsWithout(const QString& deviceId) const
+{
+    QList<TransferSessionSummary> sessions = m_transferSessions;
+    sessions.removeIf([&](const TransferSessionSummary& s) { return text::textEquals(s.deviceId, deviceId); });
+    return sessions;
+}
+
 void AppStore::registerClient(const TransferClient& client)
 {
     TransferClient& slot = m_transferClients[text::canonicalKey(client->deviceId())];
@@ -31,8 +38,7 @@ void AppStore::registerClient(const TransferClient& client)
         slot->invalidate();
     slot = client;
 
-    QList<TransferSessionSummary> sessions = m_transferSessions;
-    sessions.removeIf([&](const TransferSessionSummary& s) { return text::textEquals(s.deviceId, client->deviceId()); });
+    QList<TransferSessionSummary> sessions = sessionsWithout(client->deviceId());
     sessions.append(client->summary());
     text::localizedStableSort(sessions, [](const TransferSessionSummary& s) { return s.deviceName; });
     setTransferSessions(std::move(sessions));
@@ -45,9 +51,7 @@ void AppStore::dropSessionAfterFailure(const QString& deviceId, const TransferCl
         return; // ended or replaced while the request ran: the newer state stays
     m_transferClients.erase(it);
     client->invalidate();
-    QList<TransferSessionSummary> sessions = m_transferSessions;
-    sessions.removeIf([&](const TransferSessionSummary& s) { return text::textEquals(s.deviceId, deviceId); });
-    setTransferSessions(std::move(sessions));
+    setTransferSessions(sessionsWithout(deviceId));
     log(QStringLiteral("Secure transfer authorization was cancelled after a transport failure."), true);
 }
 
@@ -123,9 +127,7 @@ QCoro::Task<> AppStore::endTransferSession(QString deviceId)
         co_return;
     const TransferClient client = it->second;
     m_transferClients.erase(it);
-    QList<TransferSessionSummary> sessions = m_transferSessions;
-    sessions.removeIf([&](const TransferSessionSummary& s) { return text::textEquals(s.deviceId, deviceId); });
-    setTransferSessions(std::move(sessions));
+    setTransferSessions(sessionsWithout(deviceId));
 
     const QPointer<AppStore> self(this);
     QCoro::Task<> ending = client->end();

@@ -39,19 +39,6 @@ bool lengthWithin(const QString& value, qsizetype maximumBytes)
     return length >= 1 && length <= maximumBytes;
 }
 
-// One path segment that names a file inside its folder. Control characters
-// are refused as well: a NUL would cut the local path short, and the others
-// have no business in a name the library shows and writes.
-bool isSingleFileName(const QString& name)
-{
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name)
-        if (c == QLatin1Char('/') || c.unicode() < 0x20)
-            return false;
-    return true;
-}
-
 // Inserts `key` and reports whether it was new.
 bool insertNew(QSet<QString>& set, const QString& id)
 {
@@ -100,6 +87,16 @@ private:
 };
 
 } // namespace
+
+bool isSingleFileName(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c.unicode() < 0x20)
+            return false;
+    return true;
+}
 
 void validateAuthenticatedCatalog(const DeviceCatalog& catalog, const QUrl& baseURL)
 {

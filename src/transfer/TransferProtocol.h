@@ -53,6 +53,10 @@ std::optional<ContentRange> parseContentRange(const QString& value);
 // The digest of a "sha256:" entity tag (weak or strong, quoted or not).
 std::optional<QString> normalizedETagDigest(const QString& value);
 
+// One path segment that names a file inside its folder: not "." or "..",
+// no "/" and no control character (a NUL would cut a local path short).
+bool isSingleFileName(const QString& name);
+
 // Decides whether a phone's catalog may enter the library; throws
 // TransferProtocolError (invalid) with the text of the first broken rule.
 void validateAuthenticatedCatalog(const DeviceCatalog& catalog, const QUrl& baseURL);
