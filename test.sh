@@ -3,6 +3,7 @@
 set -eu
 cd "$(dirname "$0")"
 scripts/install-deps
+scripts/check-format
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 export QT_QPA_PLATFORM=offscreen
