@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         const QByteArray partial = readAll(partialPath);
         if (partialPath.isEmpty() || partial.size() % chunk != 0 || partial != content.left(partial.size())) {
             std::fprintf(stderr, "run %d: partial file of %lld bytes is not a resumable prefix\n", run,
-                         (long long)partial.size());
+                (long long)partial.size());
             ++failures;
             continue;
         }
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     std::printf("seed %u: %d downloads of %lld bytes (%d ranges)\n", seed, runs, (long long)clip.sizeBytes, ranges);
     std::printf("  completed without interruption: %d\n", completedFirstTime);
     std::printf("  interrupted, left a resumable partial: %d (%.1f MiB kept for resuming)\n", interrupted,
-                double(bytesKept) / (1024.0 * 1024.0));
+        double(bytesKept) / (1024.0 * 1024.0));
     std::printf("  interrupted, then completed by one retry: %d\n", resumedAndVerified);
     std::printf("  failures: %d\n", failures);
     return failures == 0 && completedFirstTime + resumedAndVerified == runs ? 0 : 1;

@@ -50,8 +50,8 @@ QString fileSHA256(const QString& path)
 // `oneAhead` the next range is requested before the current one is written,
 // so the disk write overlaps the transfer (as curl's writes overlap what the
 // socket keeps receiving); without it each range waits for the last write.
-QCoro::Task<bool> clientDownload(std::shared_ptr<AuthenticatedTransferClient> client, QUrl url, SimulatedClip clip,
-    QString path, bool oneAhead)
+QCoro::Task<bool> clientDownload(
+    std::shared_ptr<AuthenticatedTransferClient> client, QUrl url, SimulatedClip clip, QString path, bool oneAhead)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -169,7 +169,8 @@ int main(int argc, char** argv)
         bestAhead = std::max(bestAhead, rates[1]);
         bestCurl = std::max(bestCurl, curlRate);
     }
-    std::printf("best: client %.0f MiB/s, one range ahead %.0f MiB/s, curl %.0f MiB/s; ratio %.2f, one range ahead %.2f\n",
+    std::printf(
+        "best: client %.0f MiB/s, one range ahead %.0f MiB/s, curl %.0f MiB/s; ratio %.2f, one range ahead %.2f\n",
         bestSequential, bestAhead, bestCurl, bestSequential / bestCurl, bestAhead / bestCurl);
     return 0;
 }

@@ -20,10 +20,20 @@ std::string escapedName(const char* name, bool& escaped)
     escaped = false;
     for (const char* p = name; *p; ++p) {
         switch (*p) {
-        case '\\': out += "\\\\"; escaped = true; break;
-        case '\n': out += "\\n"; escaped = true; break;
-        case '\r': out += "\\r"; escaped = true; break;
-        default: out += *p;
+        case '\\':
+            out += "\\\\";
+            escaped = true;
+            break;
+        case '\n':
+            out += "\\n";
+            escaped = true;
+            break;
+        case '\r':
+            out += "\\r";
+            escaped = true;
+            break;
+        default:
+            out += *p;
         }
     }
     return out;

@@ -17,8 +17,8 @@ struct AlignmentReport {
     QString projectId;
     QString takeId;
     QString referenceCameraId;
-    bool originalsModified = false;      // the export only reads the sources
-    bool resolveImportVerified = false;  // nothing here imports into the editor
+    bool originalsModified = false; // the export only reads the sources
+    bool resolveImportVerified = false; // nothing here imports into the editor
     QList<ExportClipReport> clips;
 
     static AlignmentReport fromJson(const JsonObjectReader& reader);

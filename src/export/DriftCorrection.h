@@ -29,8 +29,8 @@ struct DriftCorrection {
 
 inline size_t qHash(const DriftCorrection& c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.offsetSeconds, c.referenceSecondsPerSourceSecond, c.driftPPM,
-                      c.maxResidualMs, c.endpointUncertaintyMs, c.retime);
+    return qHashMulti(seed, c.offsetSeconds, c.referenceSecondsPerSourceSecond, c.driftPPM, c.maxResidualMs,
+        c.endpointUncertaintyMs, c.retime);
 }
 
 } // namespace orvo

@@ -48,12 +48,11 @@ QString xmlEscape(const QString& text);
 // `parent` and returns the new folder's absolute path. Blocks; nothing is
 // written when a check fails, and a failure after the folder was created
 // removes it. `clock` gives the folder's time stamp (local time).
-QString exportTake(const ORVOProject& project, const ORVOTake& take, const QString& parent,
-                   const Clock& clock = Clock::system());
+QString exportTake(
+    const ORVOProject& project, const ORVOTake& take, const QString& parent, const Clock& clock = Clock::system());
 
 // exportTake on the shared thread pool, awaited; resumes on the caller's
 // thread and rethrows the export's own error unchanged.
-QCoro::Task<QString> exportTakeAsync(ORVOProject project, ORVOTake take, QString parent,
-                                     Clock clock = Clock::system());
+QCoro::Task<QString> exportTakeAsync(ORVOProject project, ORVOTake take, QString parent, Clock clock = Clock::system());
 
 } // namespace orvo::DriftEngine

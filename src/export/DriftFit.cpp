@@ -28,11 +28,10 @@ constexpr double maximumSlopeDeviation = 0.001;
 bool anchorAccepted(const TimingAnchor& anchor, double duration)
 {
     return std::isfinite(anchor.sourceSeconds) && std::isfinite(anchor.referenceSeconds)
-        && std::isfinite(anchor.confidence) && std::isfinite(anchor.uncertaintyMs)
-        && anchor.sourceSeconds >= 0 && anchor.sourceSeconds <= duration
-        && anchor.referenceSeconds >= 0
-        && anchor.confidence >= minimumConfidence && anchor.confidence <= maximumConfidence
-        && anchor.uncertaintyMs > 0 && anchor.uncertaintyMs <= maximumUncertaintyMs;
+        && std::isfinite(anchor.confidence) && std::isfinite(anchor.uncertaintyMs) && anchor.sourceSeconds >= 0
+        && anchor.sourceSeconds <= duration && anchor.referenceSeconds >= 0 && anchor.confidence >= minimumConfidence
+        && anchor.confidence <= maximumConfidence && anchor.uncertaintyMs > 0
+        && anchor.uncertaintyMs <= maximumUncertaintyMs;
 }
 
 } // namespace
@@ -49,13 +48,12 @@ DriftCorrection fit(const QList<TimingAnchor>& input, double duration)
             refuse("An anchor is outside the accepted media range or confidence limits.");
 
     QList<TimingAnchor> anchors = input;
-    std::stable_sort(anchors.begin(), anchors.end(), [](const TimingAnchor& x, const TimingAnchor& y) {
-        return x.sourceSeconds < y.sourceSeconds;
-    });
+    std::stable_sort(anchors.begin(), anchors.end(),
+        [](const TimingAnchor& x, const TimingAnchor& y) { return x.sourceSeconds < y.sourceSeconds; });
 
     for (qsizetype i = 1; i < anchors.size(); ++i)
         if (!(anchors[i].sourceSeconds > anchors[i - 1].sourceSeconds
-              && anchors[i].referenceSeconds > anchors[i - 1].referenceSeconds))
+                && anchors[i].referenceSeconds > anchors[i - 1].referenceSeconds))
             refuse("Anchors must be strictly increasing in both media timelines.");
 
     const double gapLimit = duration * maximumGapFraction;
@@ -64,7 +62,7 @@ DriftCorrection fit(const QList<TimingAnchor>& input, double duration)
             refuse("Anchors leave too much of the middle of the take unverified.");
 
     if (!(anchors.first().sourceSeconds <= duration * firstAnchorFraction
-          && anchors.last().sourceSeconds >= duration * lastAnchorFraction))
+            && anchors.last().sourceSeconds >= duration * lastAnchorFraction))
         refuse("Anchors must cover the beginning and end of the take.");
 
     // Weighted least squares, weights 1/ms^2; every sum runs first to last.

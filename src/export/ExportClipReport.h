@@ -14,7 +14,7 @@ class JsonObjectReader;
 struct ExportClipReport {
     QString cameraId;
     QString path;
-    QString sha256;   // computed during the export, lower case
+    QString sha256; // computed during the export, lower case
     MediaInfo media;
     DriftCorrection correction;
     double playbackSpeedPercent = 100;

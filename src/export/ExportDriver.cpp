@@ -1,14 +1,14 @@
 #include "export/DriftEngine.h"
 
 #include "export/AlignmentReport.h"
-#include "model/DigestText.h"
 #include "export/Placement.h"
 #include "export/Timeline.h"
+#include "model/DigestText.h"
 #include "model/JsonWriter.h"
-#include "model/WorkerTask.h"
 #include "model/OrvoError.h"
 #include "model/SourceManifest.h"
 #include "model/Text.h"
+#include "model/WorkerTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ const QString sameEventAnchors = QStringLiteral("same-event-reference-media-seco
 // A clip that passed every check of the export.
 struct Prepared {
     ORVOClip clip;
-    QString path;   // absolute
+    QString path; // absolute
     MediaInfo media;
     DriftCorrection correction;
     QString digest; // computed now, lower case
@@ -45,7 +45,7 @@ bool somethingExists(const QString& path, Links links)
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty() || native.contains('\0'))
         return false;
-    struct stat status {};
+    struct stat status { };
     return (links == Links::follow ? ::stat(native.constData(), &status) : ::lstat(native.constData(), &status)) == 0;
 }
 
@@ -84,8 +84,7 @@ Prepared prepare(const ORVOClip& clip, const QString& referenceCameraId)
     return Prepared{clip, path, media, correction, digest};
 }
 
-AlignmentReport alignmentReport(const ORVOProject& project, const ORVOTake& take,
-                                const QList<Prepared>& prepared)
+AlignmentReport alignmentReport(const ORVOProject& project, const ORVOTake& take, const QList<Prepared>& prepared)
 {
     AlignmentReport report{
         .projectId = project.id,
@@ -143,9 +142,8 @@ QString exportTake(const ORVOProject& project, const ORVOTake& take, const QStri
     if (take.clips.isEmpty())
         throw DriftExportError::missing(QStringLiteral("The selected take has no clips."));
     const bool hasReference = take.referenceCameraId
-        && std::any_of(take.clips.begin(), take.clips.end(), [&](const ORVOClip& clip) {
-               return text::textEquals(clip.cameraId, *take.referenceCameraId);
-           });
+        && std::any_of(take.clips.begin(), take.clips.end(),
+            [&](const ORVOClip& clip) { return text::textEquals(clip.cameraId, *take.referenceCameraId); });
     if (!hasReference)
         throw DriftExportError::missing(QStringLiteral("Choose a reference camera before export."));
     const QString& referenceCameraId = *take.referenceCameraId;
@@ -189,9 +187,9 @@ QString exportTake(const ORVOProject& project, const ORVOTake& take, const QStri
     try {
         json::writeFileAtomically(QDir(folder).filePath(QStringLiteral("timeline.fcpxml")), timelineBytes);
         json::writeDocumentFile(QDir(folder).filePath(QStringLiteral("alignment-report.json")),
-                                alignmentReport(project, take, prepared).toJson());
-        json::writeDocumentFile(QDir(folder).filePath(QStringLiteral("source-manifest.json")),
-                                sourceManifest(project, take).toJson());
+            alignmentReport(project, take, prepared).toJson());
+        json::writeDocumentFile(
+            QDir(folder).filePath(QStringLiteral("source-manifest.json")), sourceManifest(project, take).toJson());
     } catch (...) {
         QDir(folder).removeRecursively();
         throw;
@@ -202,7 +200,7 @@ QString exportTake(const ORVOProject& project, const ORVOTake& take, const QStri
 QCoro::Task<QString> exportTakeAsync(ORVOProject project, ORVOTake take, QString parent, Clock clock)
 {
     return onWorker([project = std::move(project), take = std::move(take), parent = std::move(parent),
-                     clock = std::move(clock)] { return exportTake(project, take, parent, clock); });
+                        clock = std::move(clock)] { return exportTake(project, take, parent, clock); });
 }
 
 } // namespace orvo::DriftEngine

@@ -32,7 +32,7 @@ constexpr int slotCount = 4;
 
 struct FileDescriptor {
     int fd = -1;
-    explicit FileDescriptor(int value) : fd(value) {}
+    explicit FileDescriptor(int value) : fd(value) { }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor()
@@ -139,7 +139,7 @@ QString sha256(const QString& path)
     FileDescriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.fd < 0)
         throw cannotOpen(path);
-    struct stat status {};
+    struct stat status { };
     // Only regular files: a folder would read as an error or as empty input,
     // a device or pipe might never end.
     if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))

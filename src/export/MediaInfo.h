@@ -13,10 +13,10 @@ class JsonObjectReader;
 
 // What media inspection found in one clip file.
 struct MediaInfo {
-    double duration = 0;   // seconds
-    qint64 width = 0;      // displayed size, after the track's orientation
+    double duration = 0; // seconds
+    qint64 width = 0; // displayed size, after the track's orientation
     qint64 height = 0;
-    double fps = 0;        // nominal rate, the container's 32-bit value widened
+    double fps = 0; // nominal rate, the container's 32-bit value widened
     bool hasAudio = false;
 
     // The exact rate behind `fps`, kept for frame durations in the timeline.
@@ -29,8 +29,8 @@ struct MediaInfo {
 
     friend bool operator==(const MediaInfo& a, const MediaInfo& b)
     {
-        return a.duration == b.duration && a.width == b.width && a.height == b.height
-            && a.fps == b.fps && a.hasAudio == b.hasAudio;
+        return a.duration == b.duration && a.width == b.width && a.height == b.height && a.fps == b.fps
+            && a.hasAudio == b.hasAudio;
     }
 };
 

@@ -51,8 +51,8 @@ QString errorText(int code)
 
 DriftExportError unreadable(const QString& path, const QString& reason)
 {
-    return DriftExportError::invalid(QStringLiteral("Cannot read media in %1: %2.")
-                                         .arg(QFileInfo(path).fileName(), reason));
+    return DriftExportError::invalid(
+        QStringLiteral("Cannot read media in %1: %2.").arg(QFileInfo(path).fileName(), reason));
 }
 
 FormatContext open(const QString& path)
@@ -67,7 +67,7 @@ FormatContext open(const QString& path)
         throw unreadable(path, QStringLiteral("the path is not valid"));
     // The reader would block forever opening a named pipe, and a device or
     // folder is no clip file.
-    struct stat status {};
+    struct stat status { };
     if (::stat(native.constData(), &status) != 0)
         throw unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(status.st_mode))
@@ -84,8 +84,7 @@ FormatContext open(const QString& path)
 
     // avformat_open_input frees the context when it fails.
     AVFormatContext* context = owner.release();
-    const int result = avformat_open_input(&context, url.constData(), av_find_input_format("mov"),
-                                           &options.entries);
+    const int result = avformat_open_input(&context, url.constData(), av_find_input_format("mov"), &options.entries);
     if (result < 0)
         throw unreadable(path, errorText(result));
     return FormatContext(context);

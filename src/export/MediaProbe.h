@@ -22,8 +22,8 @@ struct MediaProbe {
         qint64 rateDenominator = 0;
     };
 
-    double durationSeconds = std::nan("");  // not a number when unknown
-    QList<VideoTrack> videoTracks;           // cover art is not a video track
+    double durationSeconds = std::nan(""); // not a number when unknown
+    QList<VideoTrack> videoTracks; // cover art is not a video track
     int audioTrackCount = 0;
     // Some sample's data lies beyond the end of the file.
     bool truncated = false;

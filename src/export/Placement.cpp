@@ -10,10 +10,10 @@ namespace orvo {
 namespace {
 // Rounding slack allowed when checking that the media covers the placement.
 constexpr double sourceTolerance = 0.000001;
-}
+} // namespace
 
-Placement Placement::snapped(double rate, const DriftCorrection& correction, double mediaDuration,
-                             const QString& cameraId)
+Placement Placement::snapped(
+    double rate, const DriftCorrection& correction, double mediaDuration, const QString& cameraId)
 {
     const double o = correction.offsetSeconds;
     const double k = correction.referenceSecondsPerSourceSecond;

@@ -31,7 +31,12 @@ std::optional<double> readNumber(const QString& text)
     if (bytes.isEmpty())
         return std::nullopt;
     switch (bytes.front()) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
         return std::nullopt; // strtod would skip it
     default:
         break;
@@ -89,8 +94,7 @@ QString seconds(double value)
         // When k overflows it is past the limit anyway; h is only needed
         // when k is not.
         qint64 product = 0;
-        if (__builtin_mul_overflow(term, k1, &product) || __builtin_add_overflow(product, k2, &k)
-            || k > 1000000) {
+        if (__builtin_mul_overflow(term, k1, &product) || __builtin_add_overflow(product, k2, &k) || k > 1000000) {
             h = h1;
             k = k1;
             break;
@@ -107,8 +111,7 @@ QString seconds(double value)
         h1 = h;
         k1 = k;
     }
-    return QString::number(sign * h) + QLatin1Char('/') + QString::number(std::max<qint64>(k, 1))
-        + QLatin1Char('s');
+    return QString::number(sign * h) + QLatin1Char('/') + QString::number(std::max<qint64>(k, 1)) + QLatin1Char('s');
 }
 
 QString xmlEscape(const QString& text)
@@ -153,8 +156,8 @@ bool isXmlText(const QString& text)
 void requireXmlText(const QString& text, const char* what)
 {
     if (!isXmlText(text))
-        throw DriftExportError::invalid(QString::fromUtf8(what)
-                                        + QStringLiteral(" holds a character that the timeline cannot store."));
+        throw DriftExportError::invalid(
+            QString::fromUtf8(what) + QStringLiteral(" holds a character that the timeline cannot store."));
 }
 
 // Start tags with attributes in the order given; values are written as
@@ -173,10 +176,7 @@ public:
         startTag(name, attributes);
         m_text += QLatin1String("/>");
     }
-    void close(const char* name)
-    {
-        m_text += QLatin1String("</") + QLatin1String(name) + QLatin1Char('>');
-    }
+    void close(const char* name) { m_text += QLatin1String("</") + QLatin1String(name) + QLatin1Char('>'); }
     void content(const QString& text) { m_text += text; }
     QString take() { return std::move(m_text); }
 
@@ -225,63 +225,51 @@ QString Timeline::text() const
     xml.content(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n"));
     xml.open("fcpxml", {{"version", QStringLiteral("1.7")}});
     xml.open("resources");
-    xml.empty("format", {{"id", QStringLiteral("timeline-format")},
-                         {"frameDuration", timelineFrame},
-                         {"width", QString::number(width)},
-                         {"height", QString::number(height)}});
+    xml.empty("format",
+        {{"id", QStringLiteral("timeline-format")}, {"frameDuration", timelineFrame}, {"width", QString::number(width)},
+            {"height", QString::number(height)}});
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const Clip& clip = clips[i];
         const QString n = QString::number(i + 1);
-        xml.empty("format", {{"id", QStringLiteral("format-") + n},
-                             {"frameDuration", frameDuration(clip.media)},
-                             {"width", QString::number(clip.media.width)},
-                             {"height", QString::number(clip.media.height)}});
-        xml.empty("asset", {{"id", QStringLiteral("asset-") + n},
-                            {"name", xmlEscape(clip.cameraId)},
-                            {"src", xmlEscape(clip.fileURL)},
-                            {"start", QStringLiteral("0s")},
-                            {"duration", seconds(clip.media.duration)},
-                            {"hasVideo", QStringLiteral("1")},
-                            {"hasAudio", clip.media.hasAudio ? QStringLiteral("1") : QStringLiteral("0")},
-                            {"format", QStringLiteral("format-") + n}});
+        xml.empty("format",
+            {{"id", QStringLiteral("format-") + n}, {"frameDuration", frameDuration(clip.media)},
+                {"width", QString::number(clip.media.width)}, {"height", QString::number(clip.media.height)}});
+        xml.empty("asset",
+            {{"id", QStringLiteral("asset-") + n}, {"name", xmlEscape(clip.cameraId)}, {"src", xmlEscape(clip.fileURL)},
+                {"start", QStringLiteral("0s")}, {"duration", seconds(clip.media.duration)},
+                {"hasVideo", QStringLiteral("1")},
+                {"hasAudio", clip.media.hasAudio ? QStringLiteral("1") : QStringLiteral("0")},
+                {"format", QStringLiteral("format-") + n}});
     }
     xml.close("resources");
     xml.open("event", {{"name", xmlEscape(projectName)}});
     xml.open("project", {{"name", xmlEscape(takeId)}});
     const QString total = seconds(totalLength);
-    xml.open("sequence", {{"format", QStringLiteral("timeline-format")},
-                          {"duration", total},
-                          {"tcStart", QStringLiteral("0s")},
-                          {"tcFormat", QStringLiteral("NDF")},
-                          {"audioLayout", QStringLiteral("stereo")},
-                          {"audioRate", QStringLiteral("48k")}});
+    xml.open("sequence",
+        {{"format", QStringLiteral("timeline-format")}, {"duration", total}, {"tcStart", QStringLiteral("0s")},
+            {"tcFormat", QStringLiteral("NDF")}, {"audioLayout", QStringLiteral("stereo")},
+            {"audioRate", QStringLiteral("48k")}});
     xml.open("spine");
-    xml.open("gap", {{"name", QStringLiteral("Orvo take")},
-                     {"offset", QStringLiteral("0s")},
-                     {"start", QStringLiteral("0s")},
-                     {"duration", total}});
+    xml.open("gap",
+        {{"name", QStringLiteral("Orvo take")}, {"offset", QStringLiteral("0s")}, {"start", QStringLiteral("0s")},
+            {"duration", total}});
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const Clip& clip = clips[i];
         const QString n = QString::number(i + 1);
         const Placement& p = clip.placement;
-        xml.open("asset-clip", {{"ref", QStringLiteral("asset-") + n},
-                                {"format", QStringLiteral("format-") + n},
-                                {"name", xmlEscape(clip.cameraId)},
-                                {"lane", n},
-                                {"offset", seconds(p.start)},
-                                {"start", QStringLiteral("0s")},
-                                {"duration", seconds(p.duration)},
-                                {"srcEnable", QStringLiteral("all")}});
+        xml.open("asset-clip",
+            {{"ref", QStringLiteral("asset-") + n}, {"format", QStringLiteral("format-") + n},
+                {"name", xmlEscape(clip.cameraId)}, {"lane", n}, {"offset", seconds(p.start)},
+                {"start", QStringLiteral("0s")}, {"duration", seconds(p.duration)},
+                {"srcEnable", QStringLiteral("all")}});
         xml.open("note");
         xml.content(QStringLiteral("Orvo linked A/V timing; verify head, middle and tail in Resolve."));
         xml.close("note");
         xml.open("timeMap", {{"frameSampling", QStringLiteral("floor")}, {"preservesPitch", QStringLiteral("1")}});
-        xml.empty("timept", {{"time", QStringLiteral("0s")},
-                             {"value", seconds(p.sourceStart)},
-                             {"interp", QStringLiteral("linear")}});
-        xml.empty("timept", {{"time", seconds(p.duration)},
-                             {"value", seconds(p.sourceEnd)},
-                             {"interp", QStringLiteral("linear")}});
+        xml.empty("timept",
+            {{"time", QStringLiteral("0s")}, {"value", seconds(p.sourceStart)}, {"interp", QStringLiteral("linear")}});
+        xml.empty("timept",
+            {{"time", seconds(p.duration)}, {"value", seconds(p.sourceEnd)}, {"interp", QStringLiteral("linear")}});
         xml.close("timeMap");
         xml.close("asset-clip");
     }

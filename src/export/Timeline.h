@@ -13,18 +13,18 @@ namespace orvo {
 struct Timeline {
     struct Clip {
         QString cameraId;
-        QString fileURL;   // absolute file URL text, percent-encoded
+        QString fileURL; // absolute file URL text, percent-encoded
         MediaInfo media;
         Placement placement;
     };
 
     QString projectName;
     QString takeId;
-    double rate = 30;          // timeline frames per second
-    double totalLength = 0;    // seconds
-    qint64 width = 0;          // timeline size: the first clip's
+    double rate = 30; // timeline frames per second
+    double totalLength = 0; // seconds
+    qint64 width = 0; // timeline size: the first clip's
     qint64 height = 0;
-    QList<Clip> clips;         // in take order; clip n sits on lane n
+    QList<Clip> clips; // in take order; clip n sits on lane n
 
     // The whole document. Throws DriftExportError (invalid) when a name or
     // id holds a character that XML 1.0 cannot carry, a time is beyond what

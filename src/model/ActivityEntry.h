@@ -11,8 +11,7 @@ namespace orvo {
 struct ActivityEntry {
     ActivityEntry(QDateTime date, QString message, bool isError = false)
         : id(QUuid::createUuid()), date(std::move(date)), message(std::move(message)), isError(isError)
-    {
-    }
+    { }
 
     QUuid id;
     QDateTime date;

@@ -68,8 +68,8 @@ std::optional<bool> isLandscape(const QString& aspect)
     return *first > *second;
 }
 
-qint64 effectiveRotation(double imageWidth, double imageHeight, const QString& declaredAspect,
-    qint64 advertisedRotation)
+qint64 effectiveRotation(
+    double imageWidth, double imageHeight, const QString& declaredAspect, qint64 advertisedRotation)
 {
     const qint64 r = normalized(advertisedRotation);
     if (r != 90 && r != 270)
@@ -84,4 +84,3 @@ qint64 effectiveRotation(double imageWidth, double imageHeight, const QString& d
 }
 
 } // namespace orvo::CameraFrameOrientation
-

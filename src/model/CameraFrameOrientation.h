@@ -16,7 +16,7 @@ std::optional<bool> isLandscape(const QString& aspect);
 // The rotation to apply to a decoded preview frame: a quarter turn the
 // camera advertises is dropped when the frame already has the declared
 // orientation.
-qint64 effectiveRotation(double imageWidth, double imageHeight, const QString& declaredAspect,
-    qint64 advertisedRotation);
+qint64 effectiveRotation(
+    double imageWidth, double imageHeight, const QString& declaredAspect, qint64 advertisedRotation);
 
 } // namespace orvo::CameraFrameOrientation

@@ -9,7 +9,7 @@ namespace orvo {
 
 // Time sources for every time-dependent rule; tests inject their own.
 struct Clock {
-    std::function<QDateTime()> wall;                           // current date-time (UTC)
+    std::function<QDateTime()> wall; // current date-time (UTC)
     std::function<std::chrono::steady_clock::time_point()> monotonic; // process uptime
 
     static Clock system();

@@ -28,7 +28,8 @@ struct DiscoveredDevice {
 
     friend bool operator==(const DiscoveredDevice& a, const DiscoveredDevice& b)
     {
-        return a.serviceName == b.serviceName && a.catalogURL.toString(QUrl::FullyEncoded) == b.catalogURL.toString(QUrl::FullyEncoded)
+        return a.serviceName == b.serviceName
+            && a.catalogURL.toString(QUrl::FullyEncoded) == b.catalogURL.toString(QUrl::FullyEncoded)
             && a.serviceType == b.serviceType && a.deviceId == b.deviceId && a.sessionId == b.sessionId
             && a.certificateSHA256 == b.certificateSHA256 && a.pairPath == b.pairPath
             && a.foregroundOnly == b.foregroundOnly;

@@ -11,7 +11,7 @@ class DriftExportError : public OrvoError {
 public:
     enum class Kind { invalid, missing };
 
-    DriftExportError(Kind kind, QString message) : OrvoError(std::move(message)), m_kind(kind) {}
+    DriftExportError(Kind kind, QString message) : OrvoError(std::move(message)), m_kind(kind) { }
 
     static DriftExportError invalid(QString message) { return {Kind::invalid, std::move(message)}; }
     static DriftExportError missing(QString message) { return {Kind::missing, std::move(message)}; }

@@ -91,17 +91,15 @@ std::optional<qint64> exactInt64(const QJsonValue& value)
 
 JsonObjectReader::JsonObjectReader(QJsonObject object, QString path)
     : m_object(std::move(object)), m_path(std::move(path))
-{
-}
+{ }
 
 JsonObjectReader JsonObjectReader::parseDocument(const QByteArray& bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(guardInt64Minimum(bytes), &error);
     if (error.error != QJsonParseError::NoError)
-        throw JsonDecodeError(QStringLiteral("The data is not valid JSON (%1 at offset %2).")
-                                  .arg(error.errorString())
-                                  .arg(error.offset));
+        throw JsonDecodeError(
+            QStringLiteral("The data is not valid JSON (%1 at offset %2).").arg(error.errorString()).arg(error.offset));
     if (!document.isObject())
         throw JsonDecodeError(QStringLiteral("The data is not a JSON object at its top level."));
     return JsonObjectReader(document.object(), QString());
@@ -236,7 +234,8 @@ QStringList JsonObjectReader::stringList(const QString& key) const
     result.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isString())
-            throw JsonDecodeError(QStringLiteral("Expected a string at \"%1[%2]\".").arg(keyPath(key), QString::number(i)));
+            throw JsonDecodeError(
+                QStringLiteral("Expected a string at \"%1[%2]\".").arg(keyPath(key), QString::number(i)));
         result.append(array.at(i).toString());
     }
     return result;

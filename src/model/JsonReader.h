@@ -57,8 +57,7 @@ public:
     }
 
     template <typename Read>
-    auto optionalList(const QString& key, Read read) const
-        -> std::optional<decltype(list(key, read))>
+    auto optionalList(const QString& key, Read read) const -> std::optional<decltype(list(key, read))>
     {
         if (!isArray(key, false))
             return std::nullopt;
@@ -99,6 +98,6 @@ namespace json {
 // The exact int64 value of a JSON number, or nothing when it is not a whole
 // number inside the signed 64-bit range.
 std::optional<qint64> exactInt64(const QJsonValue& value);
-}
+} // namespace json
 
 } // namespace orvo

@@ -4,10 +4,8 @@
 
 namespace orvo {
 
-OrvoError::OrvoError(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-{
-}
+OrvoError::OrvoError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+{ }
 
 QString userFacingDescription(const std::exception& error)
 {

@@ -50,9 +50,8 @@ public:
 template <typename T, typename Key>
 void localizedStableSort(QList<T>& items, Key key)
 {
-    std::stable_sort(items.begin(), items.end(), [&key](const T& a, const T& b) {
-        return Collation::compare(key(a), key(b)) < 0;
-    });
+    std::stable_sort(
+        items.begin(), items.end(), [&key](const T& a, const T& b) { return Collation::compare(key(a), key(b)) < 0; });
 }
 
 } // namespace orvo::text

@@ -19,11 +19,9 @@ bool replaceValue(T& field, T value)
 
 } // namespace
 
-AppStore::AppStore(std::optional<QString> storageRoot, std::optional<QString> recordingsRoot,
-                   AppStoreServices services, QObject* parent)
-    : QObject(parent),
-      m_services(std::move(services)),
-      m_supportDirectoryOverride(std::move(storageRoot)),
+AppStore::AppStore(std::optional<QString> storageRoot, std::optional<QString> recordingsRoot, AppStoreServices services,
+    QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_supportDirectoryOverride(std::move(storageRoot)),
       m_recordingsDirectoryOverride(std::move(recordingsRoot))
 {
     m_collectorID = loadOrCreateCollectorID();

@@ -13,8 +13,8 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -57,8 +57,8 @@ public:
     // `storageRoot` replaces the support folder and `recordingsRoot` the
     // recordings folder; each names the folder itself. Without them the
     // folders are the user's data and video folders plus "Orvo".
-    AppStore(std::optional<QString> storageRoot, std::optional<QString> recordingsRoot,
-             AppStoreServices services = {}, QObject* parent = nullptr);
+    AppStore(std::optional<QString> storageRoot, std::optional<QString> recordingsRoot, AppStoreServices services = {},
+        QObject* parent = nullptr);
     ~AppStore() override;
 
     AppStore(const AppStore&) = delete;
@@ -168,14 +168,13 @@ private:
     QCoro::Task<> download(ORVOClip clip, QString projectID, QString takeID);
     // Steps of one clip's download from its folder on; throws on failure.
     // Takes its arguments by value: its frame may outlive the caller's.
-    QCoro::Task<> transferClip(ORVOClip clip, QString projectID, QString takeID, TransferClient client,
-                               QUrl fileURL);
+    QCoro::Task<> transferClip(ORVOClip clip, QString projectID, QString takeID, TransferClient client, QUrl fileURL);
     class InFlight;
     // The library's own clip, or nullptr when the project, take or clip is gone.
     ORVOClip* storedClip(const QString& projectID, const QString& takeID, const QString& clipID);
     void updateClip(const QString& clipID, const QString& takeID, const QString& projectID, const QString& localPath);
-    void setTransfer(const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes,
-                     QString message);
+    void setTransfer(
+        const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes, QString message);
 
     ORVOLibrary m_library;
     std::optional<QString> m_selectedProjectID;

@@ -3,11 +3,11 @@
 #include "export/DriftEngine.h"
 #include "model/DigestText.h"
 #include "model/DriftExportError.h"
+#include "model/WorkerTask.h"
 #include "store/LibraryRules.h"
 #include "store/PartialFile.h"
 #include "store/RecordingsTree.h"
 #include "store/StorageFiles.h"
-#include "model/WorkerTask.h"
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
@@ -94,9 +94,11 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
 
     QUrl fileURL;
     try {
-        fileURL = TransferProtocol::resolvedClipURL(remote.toString(QUrl::FullyEncoded), clip.id, client->catalogURL(), false);
+        fileURL = TransferProtocol::resolvedClipURL(
+            remote.toString(QUrl::FullyEncoded), clip.id, client->catalogURL(), false);
     } catch (const std::exception& error) {
-        reportFailure(QStringLiteral("Rejected file URL for ") + clip.cameraId + QStringLiteral(": ") + userFacingDescription(error));
+        reportFailure(QStringLiteral("Rejected file URL for ") + clip.cameraId + QStringLiteral(": ")
+            + userFacingDescription(error));
         co_return;
     }
 
@@ -120,8 +122,8 @@ QCoro::Task<> AppStore::download(ORVOClip clip, QString projectID, QString takeI
         dropSessionAfterFailure(*clip.deviceId, client);
 }
 
-QCoro::Task<> AppStore::transferClip(ORVOClip clip, QString projectID, QString takeID, TransferClient client,
-                                     QUrl fileURL)
+QCoro::Task<> AppStore::transferClip(
+    ORVOClip clip, QString projectID, QString takeID, TransferClient client, QUrl fileURL)
 {
     const qint64 sizeBytes = *clip.sizeBytes;
     const QString deviceId = *clip.deviceId;
@@ -137,7 +139,8 @@ QCoro::Task<> AppStore::transferClip(ORVOClip clip, QString projectID, QString t
         if (!self)
             co_return;
         if (!digest::storedMatchesComputed(clip.sha256, digest))
-            throw DriftExportError::invalid(QStringLiteral("Existing destination hash differs; move it before retrying."));
+            throw DriftExportError::invalid(
+                QStringLiteral("Existing destination hash differs; move it before retrying."));
         updateClip(clip.id, takeID, projectID, paths.destination);
         setTransfer(clip, TransferPhase::ready, sizeBytes, sizeBytes, QStringLiteral("Verified"));
         co_return;
@@ -192,8 +195,8 @@ ORVOClip* AppStore::storedClip(const QString& projectID, const QString& takeID, 
     return take ? library::firstWithID(take->clips, clipID) : nullptr;
 }
 
-void AppStore::updateClip(const QString& clipID, const QString& takeID, const QString& projectID,
-                          const QString& localPath)
+void AppStore::updateClip(
+    const QString& clipID, const QString& takeID, const QString& projectID, const QString& localPath)
 {
     ORVOClip* clip = storedClip(projectID, takeID, clipID);
     if (!clip)
@@ -202,8 +205,8 @@ void AppStore::updateClip(const QString& clipID, const QString& takeID, const QS
     emit libraryChanged();
 }
 
-void AppStore::setTransfer(const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes,
-                           QString message)
+void AppStore::setTransfer(
+    const ORVOClip& clip, TransferPhase phase, qint64 completedBytes, qint64 totalBytes, QString message)
 {
     QList<TransferStatus> rows = m_transfers;
     rows.removeIf([&](const TransferStatus& row) { return text::textEquals(row.id, clip.id); });

@@ -24,8 +24,8 @@ QCoro::Task<> AppStore::exportSelectedTake(QString parentFolder)
     QString folder;
     std::optional<QString> failure;
     try {
-        QCoro::Task<QString> exporting = DriftEngine::exportTakeAsync(*project, *take, std::move(parentFolder),
-                                                                      m_services.clock);
+        QCoro::Task<QString> exporting
+            = DriftEngine::exportTakeAsync(*project, *take, std::move(parentFolder), m_services.clock);
         folder = co_await std::move(exporting);
     } catch (const std::exception& error) {
         failure = userFacingDescription(error);

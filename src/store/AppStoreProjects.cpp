@@ -16,8 +16,7 @@ bool isFrozen(const ORVOTake& take, const ORVOProject& project)
 {
     if (take.projectNameAtCapture && !text::textEquals(*take.projectNameAtCapture, project.name))
         return true;
-    return take.projectRevisionAtCapture
-        && (!project.revision || *project.revision != *take.projectRevisionAtCapture);
+    return take.projectRevisionAtCapture && (!project.revision || *project.revision != *take.projectRevisionAtCapture);
 }
 
 } // namespace
@@ -50,7 +49,7 @@ void AppStore::renameSelectedProject(const QString& to)
     const std::optional<qint64> revision = library::nextRevision(project->revision);
     if (!revision) {
         reportFailure(QStringLiteral("Project ") + project->name
-                      + QStringLiteral(" is at its highest revision and cannot be renamed."));
+            + QStringLiteral(" is at its highest revision and cannot be renamed."));
         return;
     }
     project->name = trimmed;
@@ -69,13 +68,15 @@ bool AppStore::prepareDirectorTake(const QString& id)
         && !library::isHoldingProjectID(*m_selectedProjectID))
         project = library::firstWithID(m_library.projects, *m_selectedProjectID);
     if (!project) {
-        reportFailure(QStringLiteral("Choose a regular project and a valid take ID before starting the Director session."));
+        reportFailure(
+            QStringLiteral("Choose a regular project and a valid take ID before starting the Director session."));
         return false;
     }
 
     if (const ORVOTake* take = library::firstWithID(project->takes, trimmed)) {
         if (isFrozen(*take, *project)) {
-            reportFailure(QStringLiteral("Take ") + trimmed + QStringLiteral(" is frozen to a different project revision."));
+            reportFailure(
+                QStringLiteral("Take ") + trimmed + QStringLiteral(" is frozen to a different project revision."));
             return false;
         }
         setSelectedTakeID(trimmed);

@@ -63,8 +63,9 @@ QCoro::Task<bool> AppStore::pairAndConnect(DiscoveredDevice device, QString pair
     QByteArray catalogBytes;
     std::optional<QString> failure;
     try {
-        QCoro::Task<TransferClient> pairing = AuthenticatedTransferClient::pair(std::move(device), std::move(pairingCode),
-            m_collectorID, m_services.collectorName(), fingerprintConfirmed, m_services.transferConfig);
+        QCoro::Task<TransferClient> pairing
+            = AuthenticatedTransferClient::pair(std::move(device), std::move(pairingCode), m_collectorID,
+                m_services.collectorName(), fingerprintConfirmed, m_services.transferConfig);
         client = co_await std::move(pairing);
         if (self) {
             QCoro::Task<QByteArray> fetching = client->fetchCatalog();
@@ -88,7 +89,8 @@ QCoro::Task<bool> AppStore::pairAndConnect(DiscoveredDevice device, QString pair
             if (catalog.schemaVersion != 1)
                 throw DriftExportError::invalid(QStringLiteral("Unsupported catalog version."));
             if (!text::textEquals(catalog.deviceId, client->deviceId()))
-                throw DriftExportError::invalid(QStringLiteral("Catalog device identity differs from the paired camera."));
+                throw DriftExportError::invalid(
+                    QStringLiteral("Catalog device identity differs from the paired camera."));
             try {
                 TransferProtocol::validateAuthenticatedCatalog(catalog, client->catalogURL());
                 mergeCatalog(catalog, client->catalogURL());
@@ -103,7 +105,7 @@ QCoro::Task<bool> AppStore::pairAndConnect(DiscoveredDevice device, QString pair
             // One arg() call: a "%1" inside the phone's name stays literal.
             log(QStringLiteral("Paired with %1; merged %2 project(s)%3.")
                     .arg(catalog.deviceName, QString::number(catalog.projects.size()),
-                         unassigned ? QStringLiteral(" plus unassigned takes") : QString()));
+                        unassigned ? QStringLiteral(" plus unassigned takes") : QString()));
             if (!m_selectedProjectID && !m_library.projects.isEmpty())
                 setSelectedProjectID(m_library.projects.first().id);
             setBusy(false);

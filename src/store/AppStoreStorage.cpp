@@ -61,7 +61,8 @@ QString AppStore::loadOrCreateCollectorID()
         json::writeFileAtomically(path, identity.toUtf8());
         return identity;
     } catch (const FileSystemError&) {
-        log(QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used."), true);
+        log(QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used."),
+            true);
         return newLowercaseUUID();
     }
 }
@@ -86,7 +87,8 @@ void AppStore::load()
             message += QStringLiteral(" The unreadable file was moved to \"%1\".").arg(moved);
         } catch (const FileSystemError& moveError) {
             m_unreadableLibraryInPlace = true;
-            message += QStringLiteral(" It stays in place and will not be overwritten (%1).").arg(moveError.description());
+            message
+                += QStringLiteral(" It stays in place and will not be overwritten (%1).").arg(moveError.description());
         }
         reportFailure(message);
     }

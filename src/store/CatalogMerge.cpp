@@ -69,8 +69,8 @@ QString holdingProjectID(const QString& deviceID)
     return library::holdingProjectPrefix + safeIdentifier(deviceID);
 }
 
-ORVOClip libraryClip(const CatalogClip& clip, const ORVOTake& stored, const DeviceCatalog& catalog,
-                     const QUrl& catalogURL)
+ORVOClip libraryClip(
+    const CatalogClip& clip, const ORVOTake& stored, const DeviceCatalog& catalog, const QUrl& catalogURL)
 {
     const ORVOClip* known = library::firstWithID(stored.clips, clip.clipId);
     return ORVOClip{
@@ -95,7 +95,7 @@ ORVOClip libraryClip(const CatalogClip& clip, const ORVOTake& stored, const Devi
 }
 
 void mergeCatalogTake(const CatalogTake& incoming, ORVOProject& project, const DeviceCatalog& catalog,
-                      const QUrl& catalogURL, const ORVOLibrary& lib)
+    const QUrl& catalogURL, const ORVOLibrary& lib)
 {
     if (incoming.takeId.isEmpty())
         throw DriftExportError::invalid(QStringLiteral("Catalog take ID is missing."));
@@ -131,13 +131,13 @@ void mergeCatalog(ORVOLibrary& lib, const DeviceCatalog& catalog, const QUrl& ca
     for (const CatalogProject& incoming : catalog.projects) {
         if (incoming.projectId.isEmpty() || incoming.name.isEmpty())
             throw DriftExportError::invalid(QStringLiteral("Catalog project identity is missing."));
-        ORVOProject project = library::copyOrFresh(
-            lib.projects, incoming.projectId,
+        ORVOProject project = library::copyOrFresh(lib.projects, incoming.projectId,
             ORVOProject{.id = incoming.projectId, .name = incoming.name, .revision = incoming.revision, .takes = {}});
         reconcileProject(project, incoming);
         for (const CatalogTake& take : incoming.takes) {
             if (take.projectId && !text::textEquals(*take.projectId, incoming.projectId))
-                throw DriftExportError::invalid(QStringLiteral("Take %1 carries the wrong project ID.").arg(take.takeId));
+                throw DriftExportError::invalid(
+                    QStringLiteral("Take %1 carries the wrong project ID.").arg(take.takeId));
             mergeCatalogTake(take, project, catalog, catalogURL, lib);
         }
         mergeProject(lib, std::move(project));
@@ -146,9 +146,11 @@ void mergeCatalog(ORVOLibrary& lib, const DeviceCatalog& catalog, const QUrl& ca
     if (!catalog.unassignedTakes || catalog.unassignedTakes->isEmpty())
         return;
     const QString holdingID = holdingProjectID(catalog.deviceId);
-    ORVOProject holding = library::copyOrFresh(
-        lib.projects, holdingID,
-        ORVOProject{.id = holdingID, .name = QStringLiteral("Unassigned \u2014 ") + catalog.deviceName, .revision = 1, .takes = {}});
+    ORVOProject holding = library::copyOrFresh(lib.projects, holdingID,
+        ORVOProject{.id = holdingID,
+            .name = QStringLiteral("Unassigned \u2014 ") + catalog.deviceName,
+            .revision = 1,
+            .takes = {}});
     for (const CatalogTake& take : *catalog.unassignedTakes) {
         if (take.projectId)
             throw DriftExportError::invalid(QStringLiteral("An unassigned take unexpectedly carries a project ID."));

@@ -52,7 +52,8 @@ void mergeClip(const ORVOClip& clip, ORVOTake& into, const ORVOProject& project,
         for (const ORVOClip& other : into.clips)
             if (text::textEquals(other.cameraId, clip.cameraId))
                 throw DriftExportError::invalid(
-                    QStringLiteral("Take %1 has more than one finalized clip for camera %2.").arg(into.id, clip.cameraId));
+                    QStringLiteral("Take %1 has more than one finalized clip for camera %2.")
+                        .arg(into.id, clip.cameraId));
     }
 
     ORVOClip merged = clip;

@@ -31,8 +31,8 @@ void reconcileProject(ORVOProject& project, const SourceManifest& manifest, cons
         return;
     }
     if (manifest.projectName && !text::textEquals(*manifest.projectName, project.name)) {
-        const bool sameRevision = manifest.projectRevision && project.revision
-            && *manifest.projectRevision == *project.revision;
+        const bool sameRevision
+            = manifest.projectRevision && project.revision && *manifest.projectRevision == *project.revision;
         if (!manifest.projectRevision || sameRevision)
             throw DriftExportError::invalid(
                 QStringLiteral("Project ID %1 has conflicting names at the same revision.").arg(manifest.projectId));
@@ -95,8 +95,7 @@ ManifestImportResult applySourceManifest(ORVOLibrary& lib, const SourceManifest&
         throw DriftExportError::invalid(QStringLiteral("Unsupported source manifest version."));
 
     const QString incomingName = manifest.projectName.value_or(manifest.projectId);
-    ORVOProject project = library::copyOrFresh(
-        lib.projects, manifest.projectId,
+    ORVOProject project = library::copyOrFresh(lib.projects, manifest.projectId,
         ORVOProject{.id = manifest.projectId, .name = incomingName, .revision = manifest.projectRevision, .takes = {}});
     reconcileProject(project, manifest, incomingName);
 

@@ -26,7 +26,7 @@ ORVOClip libraryClip(const SourceClip& clip, const QString& takeID, const QStrin
 // the take under the capture-metadata checks, every clip under the immutable
 // clip rules. All or nothing: throws DriftExportError (invalid) and leaves
 // `library` untouched, or changes exactly one project of it.
-ManifestImportResult applySourceManifest(ORVOLibrary& library, const SourceManifest& manifest,
-                                         const QString& manifestPath);
+ManifestImportResult applySourceManifest(
+    ORVOLibrary& library, const SourceManifest& manifest, const QString& manifestPath);
 
 } // namespace orvo

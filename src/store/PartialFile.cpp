@@ -39,7 +39,7 @@ PartialFile::~PartialFile()
 
 qint64 PartialFile::size() const
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(m_fd, &info) != 0)
         fail(QStringLiteral("Cannot read the size of"), m_path, errno);
     return static_cast<qint64>(info.st_size);

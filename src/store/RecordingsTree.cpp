@@ -22,10 +22,10 @@ QString folderLevel(const QString& id)
 } // namespace
 
 ClipFilePaths clipFilePaths(const QString& recordingsRoot, const QString& projectID, const QString& takeID,
-                            const ORVOClip& clip, qint64 nameMax)
+    const ORVOClip& clip, qint64 nameMax)
 {
-    const QStringList levels{recordingsRoot, folderLevel(projectID), folderLevel(takeID), folderLevel(clip.cameraId),
-                             folderLevel(clip.id)};
+    const QStringList levels{
+        recordingsRoot, folderLevel(projectID), folderLevel(takeID), folderLevel(clip.cameraId), folderLevel(clip.id)};
     const QString folder = levels.join(QLatin1Char('/'));
     const QString partialSuffix = QStringLiteral(".part");
     QString partialName = clip.fileName + partialSuffix;

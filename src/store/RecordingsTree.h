@@ -22,6 +22,6 @@ struct ClipFilePaths {
 // named after the clip instead (its folder name, or "download" when even
 // that is too long), so such a clip can still download.
 ClipFilePaths clipFilePaths(const QString& recordingsRoot, const QString& projectID, const QString& takeID,
-                            const ORVOClip& clip, qint64 nameMax = 255);
+    const ORVOClip& clip, qint64 nameMax = 255);
 
 } // namespace orvo

@@ -28,8 +28,8 @@ const QString kSidecarDigestWithoutURL = QStringLiteral("Timing sidecar digest h
 // Five groups of 8, 4, 4, 4 and 12 ASCII hexadecimal digits.
 bool isUUIDText(const QString& value)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     return pattern.match(value).hasMatch();
 }
 
@@ -51,7 +51,7 @@ bool insertNew(QSet<QString>& set, const QString& id)
 
 class CatalogCheck {
 public:
-    explicit CatalogCheck(const QUrl& baseURL) : m_baseURL(baseURL) {}
+    explicit CatalogCheck(const QUrl& baseURL) : m_baseURL(baseURL) { }
 
     void validateTake(const CatalogTake& take, const std::optional<QString>& expectedProjectID)
     {

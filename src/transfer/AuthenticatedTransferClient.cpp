@@ -53,8 +53,7 @@ AuthenticatedTransferClient::AuthenticatedTransferClient(Fields fields, std::uni
       m_sessionId(std::move(fields.sessionId)), m_expiresAt(std::move(fields.expiresAt)),
       m_fingerprint(std::move(fields.fingerprint)), m_catalogURL(std::move(fields.catalogURL)),
       m_bearerToken(std::move(fields.bearerToken)), m_clock(std::move(fields.clock)), m_session(std::move(session))
-{
-}
+{ }
 
 AuthenticatedTransferClient::~AuthenticatedTransferClient() = default;
 
@@ -111,7 +110,8 @@ HttpRequest AuthenticatedTransferClient::authorizedRequest(const QUrl& url) cons
         fail("Transfer request attempted to leave the paired HTTPS origin.");
     HttpRequest request;
     request.url = url;
-    request.headers = {{"Authorization", "Bearer " + m_bearerToken.toUtf8()}, {"X-ORVO-Session-ID", m_sessionId.toUtf8()}};
+    request.headers
+        = {{"Authorization", "Bearer " + m_bearerToken.toUtf8()}, {"X-ORVO-Session-ID", m_sessionId.toUtf8()}};
     return request;
 }
 
@@ -125,13 +125,14 @@ QCoro::Task<QByteArray> AuthenticatedTransferClient::fetchCatalog()
     co_return reply.body;
 }
 
-QCoro::Task<QByteArray> AuthenticatedTransferClient::fetchRange(QUrl url, qint64 start, qint64 end, qint64 expectedTotal,
-    QString expectedSHA256)
+QCoro::Task<QByteArray> AuthenticatedTransferClient::fetchRange(
+    QUrl url, qint64 start, qint64 end, qint64 expectedTotal, QString expectedSHA256)
 {
     const auto self = shared_from_this();
     const QString digest = rangereply::checkedRangeRequest(start, end, expectedTotal, expectedSHA256);
     HttpRequest request = authorizedRequest(url);
-    request.headers.append(qMakePair(QByteArray("Range"), "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(end)));
+    request.headers.append(
+        qMakePair(QByteArray("Range"), "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(end)));
     request.headers.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("identity")));
     request.expectedBodyBytes = end - start + 1;
     request.acceptedStatus = 206;

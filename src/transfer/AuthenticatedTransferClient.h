@@ -48,7 +48,8 @@ public:
     QCoro::Task<QByteArray> fetchCatalog();
     // Bytes start..end (inclusive) of the file at `url`, verified against the
     // whole file's size and digest.
-    QCoro::Task<QByteArray> fetchRange(QUrl url, qint64 start, qint64 end, qint64 expectedTotal, QString expectedSHA256);
+    QCoro::Task<QByteArray> fetchRange(
+        QUrl url, qint64 start, qint64 end, qint64 expectedTotal, QString expectedSHA256);
     // Tells the phone the session is over (never fails), then invalidates.
     QCoro::Task<> end();
     // Cancels any request in flight at once and refuses every later one,

@@ -92,8 +92,7 @@ private:
         void* userdata);
     static void resolveCallback(AvahiServiceResolver* resolver, AvahiIfIndex interface, AvahiProtocol protocol,
         AvahiResolverEvent event, const char* name, const char* type, const char* domain, const char* hostName,
-        const AvahiAddress* address, uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags flags,
-        void* userdata);
+        const AvahiAddress* address, uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags flags, void* userdata);
 
     // Runs `deliver` on the record in a later turn of the event loop, unless
     // its operation has ended by then. Avahi's callbacks come from inside its
@@ -110,7 +109,7 @@ private:
     void failResolver(AvahiResolveRecord* record);
 
     QtAvahiPoll m_poll; // outlives the client
-    QObject m_context;  // queued deliveries die with the engine
+    QObject m_context; // queued deliveries die with the engine
     QTimer m_reconnectTimer;
     ClientPointer m_client;
     std::vector<AvahiBrowseRecord*> m_browses;
@@ -125,10 +124,8 @@ template <typename Record, void (AvahiDnsSdBackend::Engine::*remove)(Record*)>
 class AvahiOperation final : public DnsSdOperation {
 public:
     AvahiOperation(std::weak_ptr<AvahiDnsSdBackend::Engine> engine, std::shared_ptr<Record> record)
-        : m_engine(std::move(engine))
-        , m_record(std::move(record))
-    {
-    }
+        : m_engine(std::move(engine)), m_record(std::move(record))
+    { }
     ~AvahiOperation() override
     {
         m_record->active = false;
@@ -201,7 +198,8 @@ void AvahiDnsSdBackend::Engine::createClient()
 void AvahiDnsSdBackend::Engine::clientCallback(AvahiClient*, AvahiClientState, void* userdata)
 {
     auto* engine = static_cast<Engine*>(userdata);
-    QMetaObject::invokeMethod(&engine->m_context, [engine] { engine->reconcile(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &engine->m_context, [engine] { engine->reconcile(); }, Qt::QueuedConnection);
 }
 
 // Brings the browsers and resolvers in line with the client's state as it is
@@ -245,7 +243,8 @@ void AvahiDnsSdBackend::Engine::dropBrowser(AvahiBrowseRecord* record)
 {
     record->browser.reset();
     for (const DnsSdService& service : record->live)
-        post(record, [service](AvahiBrowseRecord& held) { held.callback(DnsSdBackend::BrowseEvent::removed, service); });
+        post(
+            record, [service](AvahiBrowseRecord& held) { held.callback(DnsSdBackend::BrowseEvent::removed, service); });
     record->live.clear();
 }
 
@@ -355,12 +354,12 @@ void AvahiDnsSdBackend::Engine::removeResolve(AvahiResolveRecord* record)
 
 AvahiDnsSdBackend::AvahiDnsSdBackend(std::chrono::milliseconds reconnectDelay)
     : m_engine(std::make_shared<Engine>(reconnectDelay))
-{
-}
+{ }
 
 AvahiDnsSdBackend::~AvahiDnsSdBackend() = default;
 
-std::unique_ptr<DnsSdOperation> AvahiDnsSdBackend::browse(const QString& type, const QString& domain, BrowseCallback callback)
+std::unique_ptr<DnsSdOperation> AvahiDnsSdBackend::browse(
+    const QString& type, const QString& domain, BrowseCallback callback)
 {
     auto record = std::make_shared<AvahiBrowseRecord>();
     record->type = withoutTrailingDot(type);

@@ -26,7 +26,8 @@ public:
     AvahiDnsSdBackend(const AvahiDnsSdBackend&) = delete;
     AvahiDnsSdBackend& operator=(const AvahiDnsSdBackend&) = delete;
 
-    std::unique_ptr<DnsSdOperation> browse(const QString& type, const QString& domain, BrowseCallback callback) override;
+    std::unique_ptr<DnsSdOperation> browse(
+        const QString& type, const QString& domain, BrowseCallback callback) override;
     std::unique_ptr<DnsSdOperation> resolve(const DnsSdService& service, ResolveCallback callback) override;
 
     class Engine;

@@ -76,7 +76,8 @@ QHash<QString, QByteArray> decodeTxtRecord(const QList<QByteArray>& strings)
 
 std::optional<QString> txtText(const QByteArray& value)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(value);
     if (decoder.hasError())
         return std::nullopt;

@@ -15,7 +15,7 @@ namespace orvo {
 // once for every interface and protocol it sees it on.
 struct DnsSdService {
     QString name;
-    QString type;   // with its trailing dot, "_orvo._tcp."
+    QString type; // with its trailing dot, "_orvo._tcp."
     QString domain; // with its trailing dot, "local."
     int interfaceIndex = 0;
     int protocol = 0;
@@ -52,7 +52,8 @@ public:
     virtual ~DnsSdBackend() = default;
 
     // `type` and `domain` with their trailing dots.
-    virtual std::unique_ptr<DnsSdOperation> browse(const QString& type, const QString& domain, BrowseCallback callback) = 0;
+    virtual std::unique_ptr<DnsSdOperation> browse(const QString& type, const QString& domain, BrowseCallback callback)
+        = 0;
     // Resolves the service on the interface and protocol it was reported on.
     virtual std::unique_ptr<DnsSdOperation> resolve(const DnsSdService& service, ResolveCallback callback) = 0;
 };

@@ -48,7 +48,7 @@ struct HttpReply {
     QHash<QByteArray, QByteArray> headers;
     QByteArray body;
     qint64 announcedLength = -1; // Content-Length, -1 when none was given
-    bool bodyComplete = false;   // the transfer ended normally
+    bool bodyComplete = false; // the transfer ended normally
     bool bodyOverflowed = false; // the body grew past its expected length and was cut off
     std::optional<TransportError> failure;
 

@@ -10,14 +10,11 @@ namespace orvo {
 
 LANDiscovery::LANDiscovery(QObject* parent)
     : LANDiscovery(std::make_unique<AvahiDnsSdBackend>(), defaultResolveTimeout, parent)
-{
-}
+{ }
 
 LANDiscovery::LANDiscovery(
     std::unique_ptr<DnsSdBackend> backend, std::chrono::milliseconds resolveTimeout, QObject* parent)
-    : QObject(parent)
-    , m_backend(std::move(backend))
-    , m_resolveTimeout(resolveTimeout)
+    : QObject(parent), m_backend(std::move(backend)), m_resolveTimeout(resolveTimeout)
 {
     start();
 }
@@ -35,9 +32,8 @@ void LANDiscovery::start()
     if (m_isSearching)
         return;
     setSearching(true);
-    const auto onEvent = [this](DnsSdBackend::BrowseEvent event, const DnsSdService& service) {
-        browseEvent(event, service);
-    };
+    const auto onEvent
+        = [this](DnsSdBackend::BrowseEvent event, const DnsSdService& service) { browseEvent(event, service); };
     m_transferBrowser = m_backend->browse(discovery::transferServiceType, discovery::browseDomain, onEvent);
     m_legacyBrowser = m_backend->browse(discovery::legacyServiceType, discovery::browseDomain, onEvent);
 }
@@ -93,15 +89,16 @@ void LANDiscovery::serviceFound(const DnsSdService& reported)
 
     const QString name = reported.name;
     const QString type = reported.type;
-    service.resolution = m_backend->resolve(reported, [this, entry, name, type](const std::optional<DnsSdResolution>& result) {
-        if (!result) {
-            // Silently given up; the service stays known and produces no device.
-            entry->resolveTimer->stop();
-            entry->resolution.reset();
-            return;
-        }
-        serviceResolved(name, type, *result);
-    });
+    service.resolution
+        = m_backend->resolve(reported, [this, entry, name, type](const std::optional<DnsSdResolution>& result) {
+              if (!result) {
+                  // Silently given up; the service stays known and produces no device.
+                  entry->resolveTimer->stop();
+                  entry->resolution.reset();
+                  return;
+              }
+              serviceResolved(name, type, *result);
+          });
     service.resolveTimer->start(m_resolveTimeout);
 }
 

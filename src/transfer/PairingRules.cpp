@@ -54,8 +54,9 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text)
 {
     // ASCII digits only: "\\d" would also match the digits of other scripts,
     // which toInt() then reads as 0.
-    static const QRegularExpression pattern(QStringLiteral("\\A([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})"
-                                                           "(?:\\.([0-9]+))?(?:(Z)|([+-])([0-9]{2}):([0-9]{2}))\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})"
+                       "(?:\\.([0-9]+))?(?:(Z)|([+-])([0-9]{2}):([0-9]{2}))\\z"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -85,12 +86,13 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text)
     return QDateTime(date, time, Qt::UTC).addMSecs(milliseconds).addSecs(-offsetSeconds);
 }
 
-QDateTime checkedPairingResponse(const PairingResponse& response, const DiscoveredDevice& device, const QString& pin,
-    const QDateTime& now)
+QDateTime checkedPairingResponse(
+    const PairingResponse& response, const DiscoveredDevice& device, const QString& pin, const QDateTime& now)
 {
     if (response.schemaVersion != 1 || response.deviceId.isEmpty() || response.sessionId.isEmpty()
         || text::utf8Length(response.bearerToken) < 32 || !response.foregroundOnly
-        || !response.scopes.contains(QStringLiteral("catalog.read")) || !response.scopes.contains(QStringLiteral("files.read"))
+        || !response.scopes.contains(QStringLiteral("catalog.read"))
+        || !response.scopes.contains(QStringLiteral("files.read"))
         // Both travel in a header of every later request.
         || !isHeaderFieldValue(response.sessionId.toUtf8()) || !isHeaderFieldValue(response.bearerToken.toUtf8()))
         fail("Pairing response is incomplete or grants the wrong scope.");

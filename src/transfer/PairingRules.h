@@ -24,7 +24,7 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text);
 
 // Checks the decoded reply against the advertisement and the pin; returns
 // the session's expiry. Throws TransferProtocolError.
-QDateTime checkedPairingResponse(const PairingResponse& response, const DiscoveredDevice& device, const QString& pin,
-    const QDateTime& now);
+QDateTime checkedPairingResponse(
+    const PairingResponse& response, const DiscoveredDevice& device, const QString& pin, const QDateTime& now);
 
 } // namespace orvo::pairing

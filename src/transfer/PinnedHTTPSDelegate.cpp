@@ -31,8 +31,7 @@ int verifyLeaf(X509_STORE_CTX* store, void* argument)
 
 PinnedHTTPSDelegate::PinnedHTTPSDelegate(const QString& expectedFingerprint)
     : m_expectedFingerprint(TransferProtocol::normalizedSHA256(expectedFingerprint))
-{
-}
+{ }
 
 bool PinnedHTTPSDelegate::acceptsServerCertificate(const QByteArray& leafDer) const
 {

@@ -41,14 +41,16 @@ TransportError transportError(CURLcode code, const char* detail)
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_USE_SSL_FAILED:
-        return TransportError(TransportError::Kind::tls, QStringLiteral("The secure connection to the camera failed: ") + text);
+        return TransportError(
+            TransportError::Kind::tls, QStringLiteral("The secure connection to the camera failed: ") + text);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-        return TransportError(TransportError::Kind::connection, QStringLiteral("The connection to the camera failed: ") + text);
+        return TransportError(
+            TransportError::Kind::connection, QStringLiteral("The connection to the camera failed: ") + text);
     default:
         return TransportError(TransportError::Kind::other, QStringLiteral("The request to the camera failed: ") + text);
     }
@@ -158,15 +160,15 @@ struct PinnedHTTPSSession::Engine {
             }
             curl_off_t announced = -1;
             curl_easy_getinfo(t.engine->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-            const qint64 limit = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes
-                                                                   : t.engine->config.maximumReplyBytes;
+            const qint64 limit
+                = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes : t.engine->config.maximumReplyBytes;
             if (announced > limit) {
                 t.reply.bodyOverflowed = true;
                 return 0;
             }
             t.capacity = limit;
-            const qint64 initial = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes
-                                                                     : std::max<qint64>(announced, 0);
+            const qint64 initial
+                = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes : std::max<qint64>(announced, 0);
             t.reply.body = QByteArray(initial, Qt::Uninitialized);
         }
         if (t.received + length > t.capacity) {
@@ -253,9 +255,8 @@ struct PinnedHTTPSSession::Engine {
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
         std::unique_ptr<curl_slist, HeaderListDeleter> headers;
-        auto addHeader = [&](const QByteArray& line) {
-            headers.reset(curl_slist_append(headers.release(), line.constData()));
-        };
+        auto addHeader
+            = [&](const QByteArray& line) { headers.reset(curl_slist_append(headers.release(), line.constData())); };
         for (const auto& [name, value] : request.headers)
             addHeader(name + ": " + value);
         // No "Expect: 100-continue" round trip.
@@ -317,8 +318,7 @@ struct PinnedHTTPSSession::Engine {
     }
 };
 
-PinnedHTTPSSession::PinnedHTTPSSession(PinnedHTTPSDelegate delegate, TransferClientConfig config)
-    : m_config(config)
+PinnedHTTPSSession::PinnedHTTPSSession(PinnedHTTPSDelegate delegate, TransferClientConfig config) : m_config(config)
 {
     initialiseCurlOnce();
     m_engine = std::make_shared<Engine>(std::move(delegate), std::move(config));
@@ -341,8 +341,8 @@ QFuture<HttpReply> PinnedHTTPSSession::enqueue(HttpRequest request)
 {
     std::shared_ptr<Engine> engine = m_engine;
     const quint64 since = engine->generation.load();
-    return QtConcurrent::run(&m_worker,
-        [engine, since, request = std::move(request)] { return engine->perform(request, since); });
+    return QtConcurrent::run(
+        &m_worker, [engine, since, request = std::move(request)] { return engine->perform(request, since); });
 }
 
 QCoro::Task<HttpReply> PinnedHTTPSSession::send(HttpRequest request)

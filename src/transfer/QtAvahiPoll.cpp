@@ -207,7 +207,8 @@ void fireTimeout(Timeout* timeout)
         destroyTimeout(timeout, true);
 }
 
-AvahiTimeout* timeoutNew(const AvahiPoll* api, const struct timeval* when, AvahiTimeoutCallback callback, void* userdata)
+AvahiTimeout* timeoutNew(
+    const AvahiPoll* api, const struct timeval* when, AvahiTimeoutCallback callback, void* userdata)
 {
     auto* owner = static_cast<QtAvahiPollState*>(api->userdata);
     auto* timeout = new Timeout;
@@ -243,8 +244,7 @@ void timeoutFree(AvahiTimeout* avahiTimeout)
 
 } // namespace
 
-QtAvahiPoll::QtAvahiPoll()
-    : m_state(std::make_unique<QtAvahiPollState>())
+QtAvahiPoll::QtAvahiPoll() : m_state(std::make_unique<QtAvahiPollState>())
 {
     AvahiPoll& api = m_state->api;
     api.userdata = m_state.get();

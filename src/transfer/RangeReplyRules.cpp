@@ -27,8 +27,8 @@ QString checkedRangeRequest(qint64 start, qint64 end, qint64 expectedTotal, cons
     return digest;
 }
 
-void checkRangeReply(const HttpReply& reply, qint64 start, qint64 end, qint64 expectedTotal,
-    const QString& expectedDigest)
+void checkRangeReply(
+    const HttpReply& reply, qint64 start, qint64 end, qint64 expectedTotal, const QString& expectedDigest)
 {
     if (reply.status == 0)
         fail("File server returned no HTTP response.");

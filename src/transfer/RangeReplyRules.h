@@ -13,7 +13,7 @@ QString checkedRangeRequest(qint64 start, qint64 end, qint64 expectedTotal, cons
 
 // The reply of a range request that produced an HTTP status; throws
 // TransferProtocolError at the first failing check.
-void checkRangeReply(const HttpReply& reply, qint64 start, qint64 end, qint64 expectedTotal,
-    const QString& expectedDigest);
+void checkRangeReply(
+    const HttpReply& reply, qint64 start, qint64 end, qint64 expectedTotal, const QString& expectedDigest);
 
 } // namespace orvo::rangereply

@@ -14,7 +14,7 @@ namespace orvo {
 struct TransferClientConfig {
     std::chrono::milliseconds requestTimeout{60000}; // whole request
     std::chrono::milliseconds connectTimeout{30000};
-    std::chrono::milliseconds idleTimeout{30000};    // no byte moved for this long
+    std::chrono::milliseconds idleTimeout{30000}; // no byte moved for this long
     // Largest pairing or catalog reply held in memory; ranges have their own
     // exact length.
     qint64 maximumReplyBytes = 64LL * 1024 * 1024;

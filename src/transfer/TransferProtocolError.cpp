@@ -5,8 +5,7 @@ namespace orvo {
 TransferProtocolError::TransferProtocolError(Kind kind, QString description, QString invalidMessage, int statusCode)
     : OrvoError(std::move(description)), m_kind(kind), m_invalidMessage(std::move(invalidMessage)),
       m_statusCode(statusCode)
-{
-}
+{ }
 
 TransferProtocolError TransferProtocolError::invalid(const QString& message)
 {

@@ -2,9 +2,7 @@
 
 namespace orvo {
 
-TransportError::TransportError(Kind kind, QString message)
-    : OrvoError(std::move(message)), m_kind(kind)
-{
-}
+TransportError::TransportError(Kind kind, QString message) : OrvoError(std::move(message)), m_kind(kind)
+{ }
 
 } // namespace orvo

@@ -12,11 +12,11 @@ namespace orvo {
 class TransportError : public OrvoError {
 public:
     enum class Kind {
-        connection,        // could not connect, or the connection broke
-        timedOut,          // the request or idle time-out elapsed
+        connection, // could not connect, or the connection broke
+        timedOut, // the request or idle time-out elapsed
         certificateRejected, // the phone's certificate is not the pinned one
-        tls,               // any other TLS failure
-        cancelled,         // the session was ended or invalidated
+        tls, // any other TLS failure
+        cancelled, // the session was ended or invalidated
         other,
     };
 

@@ -21,8 +21,8 @@ QList<TimingAnchor> anchors(const QList<double>& sources, const std::function<do
 {
     QList<TimingAnchor> result;
     for (const double s : sources)
-        result.append(TimingAnchor{.sourceSeconds = s, .referenceSeconds = reference(s), .confidence = 0.9,
-                                   .uncertaintyMs = 1});
+        result.append(
+            TimingAnchor{.sourceSeconds = s, .referenceSeconds = reference(s), .confidence = 0.9, .uncertaintyMs = 1});
     return result;
 }
 
@@ -91,10 +91,21 @@ TEST(DriftFit, ChecksRunInOrderAndRefuseWithTheirOwnMessage)
         {"uncertainty 5.01", withAnchor(1, [](TimingAnchor& a) { a.uncertaintyMs = 5.01; }), 100, outside},
         {"uncertainty 0", withAnchor(1, [](TimingAnchor& a) { a.uncertaintyMs = 0; }), 100, outside},
         {"negative uncertainty", withAnchor(1, [](TimingAnchor& a) { a.uncertaintyMs = -1; }), 100, outside},
-        {"source 0", withAnchor(0, [](TimingAnchor& a) { a.sourceSeconds = 0; a.referenceSeconds = 2; }), 100, accepted},
+        {"source 0",
+            withAnchor(0,
+                [](TimingAnchor& a) {
+                    a.sourceSeconds = 0;
+                    a.referenceSeconds = 2;
+                }),
+            100, accepted},
         {"source -0.001", withAnchor(0, [](TimingAnchor& a) { a.sourceSeconds = -0.001; }), 100, outside},
-        {"source at the duration", withAnchor(4, [](TimingAnchor& a) { a.sourceSeconds = 100; a.referenceSeconds = 102; }), 100,
-         accepted},
+        {"source at the duration",
+            withAnchor(4,
+                [](TimingAnchor& a) {
+                    a.sourceSeconds = 100;
+                    a.referenceSeconds = 102;
+                }),
+            100, accepted},
         {"source past the duration", withAnchor(4, [](TimingAnchor& a) { a.sourceSeconds = 100.001; }), 100, outside},
         {"reference 0", anchors(standardSources, [](double s) { return s - 5; }), 100, accepted},
         {"negative reference", anchors(standardSources, [](double s) { return s - 5.001; }), 100, outside},
@@ -118,7 +129,7 @@ TEST(DriftFit, ChecksRunInOrderAndRefuseWithTheirOwnMessage)
         // 8. spread: squares that vanish below the double range, and
         // weights so large that the means are not numbers
         {"vanishing spread", anchors({0, 0.25e-300, 0.5e-300, 0.75e-300, 1e-300}, [](double s) { return s; }), 1e-300,
-         noSpan},
+            noSpan},
         {"infinite weights", withAnchor(2, [](TimingAnchor& a) { a.uncertaintyMs = 1e-200; }), 100, noSpan},
         // 11. acceptance of the line
         {"2,000 ppm", drifting(2000), 100, nonlinear},
@@ -191,7 +202,8 @@ TEST(DriftFit, RetimeThresholdIsTwiceTheEndpointUncertainty)
 
 TEST(DriftFit, ResidualsBelongToTheFittedLineNotTheSlopeOneLine)
 {
-    const DriftCorrection c = DriftEngine::fit(withAnchor(2, [](TimingAnchor& a) { a.referenceSeconds += 0.005; }), 100);
+    const DriftCorrection c
+        = DriftEngine::fit(withAnchor(2, [](TimingAnchor& a) { a.referenceSeconds += 0.005; }), 100);
     EXPECT_FALSE(c.retime);
     EXPECT_NEAR(c.offsetSeconds, 2.001, 1e-12);
     EXPECT_NEAR(c.maxResidualMs, 3.996, 0.001);
@@ -228,9 +240,12 @@ DriftCorrection literalFit(const QList<TimingAnchor>& a, double duration)
     const double endpoint = maxResidual + 2 * maxUncertainty;
     const bool retime = 2 * endpoint < std::fabs((slope - 1) * duration * 1000);
     const double k = retime ? slope : 1;
-    return DriftCorrection{.offsetSeconds = retime ? offset : diff / W, .referenceSecondsPerSourceSecond = k,
-                           .driftPPM = (k - 1) * 1000000, .maxResidualMs = maxResidual,
-                           .endpointUncertaintyMs = endpoint, .retime = retime};
+    return DriftCorrection{.offsetSeconds = retime ? offset : diff / W,
+        .referenceSecondsPerSourceSecond = k,
+        .driftPPM = (k - 1) * 1000000,
+        .maxResidualMs = maxResidual,
+        .endpointUncertaintyMs = endpoint,
+        .retime = retime};
 }
 
 TEST(DriftFit, ArithmeticFollowsTheDocumentedFormulasExactly)
@@ -251,8 +266,9 @@ TEST(DriftFit, ArithmeticFollowsTheDocumentedFormulasExactly)
         for (int i = 0; i < 7; ++i) {
             const double source = 0.5 + i * 16 + next() * 3;
             input.append(TimingAnchor{.sourceSeconds = source,
-                                      .referenceSeconds = offset + (1 + ppm / 1e6) * source + (next() - 0.5) * 0.0004,
-                                      .confidence = 0.85, .uncertaintyMs = 0.1 + next() * 4.9});
+                .referenceSeconds = offset + (1 + ppm / 1e6) * source + (next() - 0.5) * 0.0004,
+                .confidence = 0.85,
+                .uncertaintyMs = 0.1 + next() * 4.9});
         }
         EXPECT_EQ(DriftEngine::fit(input, 99.7), literalFit(input, 99.7)) << "round " << round;
     }

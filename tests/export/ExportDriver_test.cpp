@@ -42,8 +42,8 @@ QList<TimingAnchor> anchorsFor(double offset, double slope)
 {
     QList<TimingAnchor> anchors;
     for (const double s : {0.125, 0.5, 1.0, 1.5, 1.875})
-        anchors.append(TimingAnchor{.sourceSeconds = s, .referenceSeconds = offset + slope * s, .confidence = 0.95,
-                                    .uncertaintyMs = 0.1});
+        anchors.append(TimingAnchor{
+            .sourceSeconds = s, .referenceSeconds = offset + slope * s, .confidence = 0.95, .uncertaintyMs = 0.1});
     return anchors;
 }
 
@@ -60,8 +60,11 @@ protected:
 
     ORVOClip clip(const QString& id, const QString& cameraId, const QString& path)
     {
-        return ORVOClip{.id = id, .cameraId = cameraId, .fileName = QFileInfo(path).fileName(), .localPath = path,
-                        .sha256 = digestOf(path)};
+        return ORVOClip{.id = id,
+            .cameraId = cameraId,
+            .fileName = QFileInfo(path).fileName(),
+            .localPath = path,
+            .sha256 = digestOf(path)};
     }
 
     // cam-a is the reference; cam-b drifts by 500 ppm, enough to be retimed.
@@ -80,9 +83,12 @@ protected:
         b.anchors = anchorsFor(0.51, 1.0005);
         b.timingSidecarURL = QStringLiteral("https://phone/orvo/v1/files/clip-b.timing.json");
         b.timingSidecarSHA256 = QString(64, QLatin1Char('c'));
-        return ORVOTake{.id = QStringLiteral("take-7"), .projectNameAtCapture = QStringLiteral("Pilot"),
-                        .projectRevisionAtCapture = 2, .referenceCameraId = QStringLiteral("cam-a"),
-                        .timelineFPS = QStringLiteral("30"), .clips = {a, b}};
+        return ORVOTake{.id = QStringLiteral("take-7"),
+            .projectNameAtCapture = QStringLiteral("Pilot"),
+            .projectRevisionAtCapture = 2,
+            .referenceCameraId = QStringLiteral("cam-a"),
+            .timelineFPS = QStringLiteral("30"),
+            .clips = {a, b}};
     }
 
     QString exportTake(const ORVOTake& take) { return DriftEngine::exportTake(project, take, parent, clock); }
@@ -111,7 +117,8 @@ protected:
     const QString media = root.filePath(QStringLiteral("Shoot ü/media"));
     const QString camA = media + QStringLiteral("/cam a.mov");
     const QString camB = media + QStringLiteral("/cam-b.mov");
-    ORVOProject project{.id = QStringLiteral("proj-1"), .name = QStringLiteral("Pilot & Co"), .revision = 3, .takes = {}};
+    ORVOProject project{
+        .id = QStringLiteral("proj-1"), .name = QStringLiteral("Pilot & Co"), .revision = 3, .takes = {}};
     Clock clock = Clock::fixed(QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53), QTimeZone::utc()));
     const QString folderName = QStringLiteral("Orvo_proj-1_take-7_20250314-092653");
 };
@@ -122,10 +129,11 @@ TEST_F(ExportDriver, WritesTheThreeFilesOfANewFolder)
     const QString folder = exportTake(take);
     EXPECT_EQ(folder, QDir(parent).filePath(folderName));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              (QStringList{"alignment-report.json", "source-manifest.json", "timeline.fcpxml"}));
+        (QStringList{"alignment-report.json", "source-manifest.json", "timeline.fcpxml"}));
 
     const QString timeline = QString::fromUtf8(readAll(folder + QStringLiteral("/timeline.fcpxml")));
-    const QString urlA = QStringLiteral("file://") + QString::fromLatin1(camA.toUtf8().toPercentEncoding("/!$&'()*+,;=:@"));
+    const QString urlA
+        = QStringLiteral("file://") + QString::fromLatin1(camA.toUtf8().toPercentEncoding("/!$&'()*+,;=:@"));
     EXPECT_TRUE(urlA.contains(QStringLiteral("Shoot%20%C3%BC/media/cam%20a.mov")));
     const QStringList fragments = {
         QStringLiteral("<format id=\"timeline-format\" frameDuration=\"1/30s\" width=\"160\" height=\"90\"/>"),
@@ -244,7 +252,8 @@ TEST_F(ExportDriver, ReferenceOnlyTakeStartsAtFrameZeroAndCoversItsWholeMedia)
     const QString folder = exportTake(take);
     const QString timeline = QString::fromUtf8(readAll(folder + QStringLiteral("/timeline.fcpxml")));
     EXPECT_TRUE(timeline.contains(QStringLiteral("lane=\"1\" offset=\"0/1s\" start=\"0s\" duration=\"2/1s\"")));
-    EXPECT_TRUE(timeline.contains(QStringLiteral("frameDuration=\"1/25s\" width=\"160\" height=\"90\"/><format id=\"format-1\" frameDuration=\"1/30s\"")));
+    EXPECT_TRUE(timeline.contains(QStringLiteral(
+        "frameDuration=\"1/25s\" width=\"160\" height=\"90\"/><format id=\"format-1\" frameDuration=\"1/30s\"")));
     EXPECT_EQ(timeline.count(QStringLiteral("<asset-clip ")), 1);
 }
 
@@ -257,8 +266,8 @@ TEST_F(ExportDriver, TakeChecksComeFirst)
     EXPECT_EQ(error.kind(), DriftExportError::Kind::missing);
     EXPECT_EQ(error.description(), "The selected take has no clips.");
 
-    for (const std::optional<QString>& reference :
-         {std::optional<QString>(), std::optional<QString>(QStringLiteral("cam-z")), std::optional<QString>(QStringLiteral("CAM-A"))}) {
+    for (const std::optional<QString>& reference : {std::optional<QString>(),
+             std::optional<QString>(QStringLiteral("cam-z")), std::optional<QString>(QStringLiteral("CAM-A"))}) {
         ORVOTake take = twoClipTake();
         take.referenceCameraId = reference;
         error = failure(take);
@@ -286,44 +295,44 @@ TEST_F(ExportDriver, ClipChecksReportTheFirstFailingClip)
         QString message;
     } cases[] = {
         {"not downloaded", [](ORVOTake& t) { t.clips[1].localPath.reset(); }, DriftExportError::Kind::missing,
-         QStringLiteral("cam-b has not been downloaded.")},
+            QStringLiteral("cam-b has not been downloaded.")},
         {"missing file", [this](ORVOTake& t) { t.clips[1].localPath = media + QStringLiteral("/gone.mov"); },
-         DriftExportError::Kind::missing, QStringLiteral("Missing source: ") + media + QStringLiteral("/gone.mov")},
+            DriftExportError::Kind::missing, QStringLiteral("Missing source: ") + media + QStringLiteral("/gone.mov")},
         {"dangling link", [&](ORVOTake& t) { t.clips[1].localPath = dangling; }, DriftExportError::Kind::missing,
-         QStringLiteral("Missing source: ") + dangling},
+            QStringLiteral("Missing source: ") + dangling},
         {"folder in place of the file", [this](ORVOTake& t) { t.clips[1].localPath = media; },
-         DriftExportError::Kind::missing, QStringLiteral("Cannot open ") + media + QLatin1Char('.')},
+            DriftExportError::Kind::missing, QStringLiteral("Cannot open ") + media + QLatin1Char('.')},
         {"checksum", [](ORVOTake& t) { t.clips[1].sha256 = QString(64, QLatin1Char('0')); },
-         DriftExportError::Kind::invalid, QStringLiteral("Checksum mismatch for cam-b.")},
+            DriftExportError::Kind::invalid, QStringLiteral("Checksum mismatch for cam-b.")},
         {"first failing clip wins",
-         [](ORVOTake& t) {
-             t.clips[0].sha256 = QString(64, QLatin1Char('0'));
-             t.clips[1].localPath.reset();
-         },
-         DriftExportError::Kind::invalid, QStringLiteral("Checksum mismatch for cam-a.")},
+            [](ORVOTake& t) {
+                t.clips[0].sha256 = QString(64, QLatin1Char('0'));
+                t.clips[1].localPath.reset();
+            },
+            DriftExportError::Kind::invalid, QStringLiteral("Checksum mismatch for cam-a.")},
         {"no anchor meaning", [](ORVOTake& t) { t.clips[1].anchorMeaning.reset(); }, DriftExportError::Kind::invalid,
-         QStringLiteral("cam-b does not have same-event media anchors.")},
+            QStringLiteral("cam-b does not have same-event media anchors.")},
         {"other anchor meaning", [](ORVOTake& t) { t.clips[1].anchorMeaning = QStringLiteral("same-event"); },
-         DriftExportError::Kind::invalid, QStringLiteral("cam-b does not have same-event media anchors.")},
+            DriftExportError::Kind::invalid, QStringLiteral("cam-b does not have same-event media anchors.")},
         {"fit refused", [](ORVOTake& t) { t.clips[1].anchors.removeLast(); }, DriftExportError::Kind::invalid,
-         QStringLiteral("Need a positive duration and at least five verified anchors.")},
+            QStringLiteral("Need a positive duration and at least five verified anchors.")},
         // An infinite rate reads; the first clip then has no whole frame.
         {"infinite rate", [](ORVOTake& t) { t.timelineFPS = QStringLiteral("inf"); }, DriftExportError::Kind::invalid,
-         QStringLiteral("No usable media remains for cam-a.")},
+            QStringLiteral("No usable media remains for cam-a.")},
         // Every clip is checked before any is placed.
         // A rate that reads, but whose frame duration would be written as 0/1s.
         {"rate beyond a million frames", [](ORVOTake& t) { t.timelineFPS = QStringLiteral("2000000"); },
-         DriftExportError::Kind::invalid, QStringLiteral("Invalid timeline frame rate.")},
+            DriftExportError::Kind::invalid, QStringLiteral("Invalid timeline frame rate.")},
         {"checksum before placement",
-         [](ORVOTake& t) {
-             t.timelineFPS = QStringLiteral("inf");
-             t.clips[1].sha256 = QString(64, QLatin1Char('0'));
-         },
-         DriftExportError::Kind::invalid, QStringLiteral("Checksum mismatch for cam-b.")},
+            [](ORVOTake& t) {
+                t.timelineFPS = QStringLiteral("inf");
+                t.clips[1].sha256 = QString(64, QLatin1Char('0'));
+            },
+            DriftExportError::Kind::invalid, QStringLiteral("Checksum mismatch for cam-b.")},
         {"ill-formed timeline", [](ORVOTake& t) { t.id = QStringLiteral("take\x01"); }, DriftExportError::Kind::invalid,
-         QStringLiteral("The take id holds a character that the timeline cannot store.")},
+            QStringLiteral("The take id holds a character that the timeline cannot store.")},
         {"NUL in the folder name", [](ORVOTake& t) { t.id = QStringLiteral("take") + QChar(0); },
-         DriftExportError::Kind::invalid, QStringLiteral("The export folder name is not valid.")},
+            DriftExportError::Kind::invalid, QStringLiteral("The export folder name is not valid.")},
     };
     for (const auto& c : cases) {
         ORVOTake take = twoClipTake();
@@ -426,8 +435,8 @@ TEST_F(ExportDriver, AFailureAfterTheFolderWasMadeRemovesIt)
     // manifest, where a NaN cannot be written: the timeline and the report
     // are on disk by then.
     ORVOTake take = twoClipTake();
-    take.clips[0].anchors = {TimingAnchor{.sourceSeconds = std::nan(""), .referenceSeconds = 0, .confidence = 1,
-                                          .uncertaintyMs = 1}};
+    take.clips[0].anchors
+        = {TimingAnchor{.sourceSeconds = std::nan(""), .referenceSeconds = 0, .confidence = 1, .uncertaintyMs = 1}};
     try {
         exportTake(take);
         ADD_FAILURE() << "the export did not fail";

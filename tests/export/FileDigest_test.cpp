@@ -1,7 +1,7 @@
 #include "Printing.h"
 
-#include "model/DigestText.h"
 #include "export/DriftEngine.h"
+#include "model/DigestText.h"
 #include "model/OrvoError.h"
 
 #include <QCryptographicHash>
@@ -58,7 +58,7 @@ TEST(FileDigest, EmptyFileGivesTheDigestOfEmptyInput)
 {
     QTemporaryDir dir;
     EXPECT_EQ(DriftEngine::sha256(writeFile(dir, "empty", {})),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 // Sizes around the read size, and files long enough to be read on the
@@ -112,7 +112,8 @@ TEST(FileDigest, StoredDigestsMatchInTheirNormalisedForm)
         {computed, true},
         {upper, true},
         {colons, true},
-        {QStringLiteral(" ") + computed.left(32) + QStringLiteral("-\n") + computed.mid(32) + QStringLiteral("\t\n"), true},
+        {QStringLiteral(" ") + computed.left(32) + QStringLiteral("-\n") + computed.mid(32) + QStringLiteral("\t\n"),
+            true},
         {fullWidth, true},
         {computed.left(63), false},
         {computed.left(63) + QLatin1Char('0'), false},

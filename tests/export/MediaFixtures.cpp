@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,17 +28,24 @@ struct Recipe {
 };
 
 const QStringList video2s = {
-    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=160x90:rate=30"),
+    QStringLiteral("-f"),
+    QStringLiteral("lavfi"),
+    QStringLiteral("-i"),
+    QStringLiteral("testsrc2=size=160x90:rate=30"),
 };
 const QStringList h264 = {
-    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+    QStringLiteral("-c:v"),
+    QStringLiteral("libx264"),
+    QStringLiteral("-preset"),
+    QStringLiteral("ultrafast"),
+    QStringLiteral("-pix_fmt"),
+    QStringLiteral("yuv420p"),
 };
 
 QStringList sine(int frequency)
 {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(frequency)};
+        QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(frequency)};
 }
 
 // Encoded from test sources; independent of each other.
@@ -50,22 +57,22 @@ QList<Recipe> encodedRecipes()
         {QStringLiteral("plain.mov"), video2s + sine(440) + twoSeconds + h264 + aac},
         {QStringLiteral("video-only.mov"), video2s + twoSeconds + h264},
         {QStringLiteral("ntsc.mov"),
-         QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc2=size=160x90:rate=30000/1001"), QStringLiteral("-frames:v"),
-                     QStringLiteral("30")} + h264},
+            QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc2=size=160x90:rate=30000/1001"), QStringLiteral("-frames:v"),
+                QStringLiteral("30")}
+                + h264},
         {QStringLiteral("audio-only.m4a"), sine(440) + QStringList{QStringLiteral("-t"), QStringLiteral("1")} + aac},
         {QStringLiteral("two-audio.mov"),
-         video2s + sine(440) + sine(880) + QStringList{QStringLiteral("-t"), QStringLiteral("1"),
-                                                         QStringLiteral("-map"), QStringLiteral("0"),
-                                                         QStringLiteral("-map"), QStringLiteral("1"),
-                                                         QStringLiteral("-map"), QStringLiteral("2")}
-             + h264 + aac},
+            video2s + sine(440) + sine(880)
+                + QStringList{QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("0"),
+                    QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("2")}
+                + h264 + aac},
         {QStringLiteral("matroska.mov"),
-         video2s + QStringList{QStringLiteral("-t"), QStringLiteral("1")} + h264
-             + QStringList{QStringLiteral("-f"), QStringLiteral("matroska")}},
+            video2s + QStringList{QStringLiteral("-t"), QStringLiteral("1")} + h264
+                + QStringList{QStringLiteral("-f"), QStringLiteral("matroska")}},
         {QStringLiteral("cover.png"),
-         QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("color=c=red:size=32x32"), QStringLiteral("-frames:v"), QStringLiteral("1")}},
+            QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("color=c=red:size=32x32"), QStringLiteral("-frames:v"), QStringLiteral("1")}},
     };
 }
 
@@ -77,18 +84,17 @@ QList<Recipe> remuxedRecipes(const QString& dir)
     QList<Recipe> recipes;
     for (const char* degrees : {"90", "180", "270"})
         recipes.append({QStringLiteral("rotate-%1.mov").arg(QLatin1String(degrees)),
-                        {QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
-                         QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(QLatin1String(degrees))}});
+            {QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
+                QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(QLatin1String(degrees))}});
     recipes.append({QStringLiteral("cover-art.mp4"),
-                    {QStringLiteral("-i"), plain, QStringLiteral("-i"), dir + QStringLiteral("/cover.png"),
-                     QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
-                     QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-disposition:v:1"),
-                     QStringLiteral("attached_pic")}});
+        {QStringLiteral("-i"), plain, QStringLiteral("-i"), dir + QStringLiteral("/cover.png"), QStringLiteral("-map"),
+            QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
+            QStringLiteral("copy"), QStringLiteral("-disposition:v:1"), QStringLiteral("attached_pic")}});
     // The index at the front, so a cut file still opens and only its
     // samples are missing.
     recipes.append({QStringLiteral("faststart.mov"),
-                    {QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
-                     QStringLiteral("-movflags"), QStringLiteral("+faststart")}});
+        {QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-movflags"),
+            QStringLiteral("+faststart")}});
     return recipes;
 }
 
@@ -100,16 +106,15 @@ void runAll(const QList<Recipe>& recipes, const QString& dir)
         QProcess& process = processes.emplace_back();
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral("ffmpeg"),
-                      QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                  QStringLiteral("-y")}
-                          + recipe.ffmpegArguments + QStringList{dir + QLatin1Char('/') + recipe.name});
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                + recipe.ffmpegArguments + QStringList{dir + QLatin1Char('/') + recipe.name});
     }
     auto recipe = recipes.begin();
     for (QProcess& process : processes) {
         const bool finished = process.waitForFinished(60000);
         if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             throw std::runtime_error("ffmpeg could not make " + recipe->name.toStdString() + ": "
-                                     + process.readAll().toStdString() + process.errorString().toStdString());
+                + process.readAll().toStdString() + process.errorString().toStdString());
         ++recipe;
     }
 }
@@ -151,7 +156,9 @@ void makeAll(const QString& dir)
 }
 
 const QStringList derivedNames = {
-    QStringLiteral("truncated.mov"), QStringLiteral("truncated-faststart.mov"), QStringLiteral("garbage.mov"),
+    QStringLiteral("truncated.mov"),
+    QStringLiteral("truncated-faststart.mov"),
+    QStringLiteral("garbage.mov"),
     QStringLiteral("empty.mov"),
 };
 
@@ -161,7 +168,7 @@ bool allPresent(const QString& dir)
     for (const Recipe& recipe : encodedRecipes() + remuxedRecipes(dir))
         names.append(recipe.name);
     return std::all_of(names.begin(), names.end(),
-                       [&](const QString& name) { return QFileInfo::exists(dir + QLatin1Char('/') + name); });
+        [&](const QString& name) { return QFileInfo::exists(dir + QLatin1Char('/') + name); });
 }
 
 // What the files are made from; a change makes them again.

@@ -29,8 +29,8 @@ MediaProbe landscape()
 {
     MediaProbe probe;
     probe.durationSeconds = 12.5;
-    probe.videoTracks = {MediaProbe::VideoTrack{.naturalWidth = 1920, .naturalHeight = 1080,
-                                                 .rateNumerator = 30, .rateDenominator = 1}};
+    probe.videoTracks = {
+        MediaProbe::VideoTrack{.naturalWidth = 1920, .naturalHeight = 1080, .rateNumerator = 30, .rateDenominator = 1}};
     probe.audioTrackCount = 1;
     return probe;
 }
@@ -65,26 +65,48 @@ TEST(MediaChecks, RefusalsInTheOrderOfTheChecks)
         MediaProbe probe;
         QString expected;
     } cases[] = {
-        {"truncated", changed([](MediaProbe& p) { p.truncated = true; p.durationSeconds = 0; }),
-         QStringLiteral("Cannot read media in clip 1.mov: the file is truncated.")},
+        {"truncated", changed([](MediaProbe& p) {
+             p.truncated = true;
+             p.durationSeconds = 0;
+         }),
+            QStringLiteral("Cannot read media in clip 1.mov: the file is truncated.")},
         {"zero duration", changed([](MediaProbe& p) { p.durationSeconds = 0; }), duration},
         {"negative duration", changed([](MediaProbe& p) { p.durationSeconds = -1; }), duration},
         {"infinite duration", changed([](MediaProbe& p) { p.durationSeconds = inf; }), duration},
         {"unknown duration", changed([](MediaProbe& p) { p.durationSeconds = nan; }), duration},
-        {"bad duration and no video", changed([](MediaProbe& p) { p.durationSeconds = 0; p.videoTracks.clear(); }), duration},
+        {"bad duration and no video", changed([](MediaProbe& p) {
+             p.durationSeconds = 0;
+             p.videoTracks.clear();
+         }),
+            duration},
         {"no video", changed([](MediaProbe& p) { p.videoTracks.clear(); }), oneVideo},
         {"two videos", changed([](MediaProbe& p) { p.videoTracks.append(p.videoTracks.first()); }), oneVideo},
-        {"two videos and two audios",
-         changed([](MediaProbe& p) { p.videoTracks.append(p.videoTracks.first()); p.audioTrackCount = 2; }), oneVideo},
+        {"two videos and two audios", changed([](MediaProbe& p) {
+             p.videoTracks.append(p.videoTracks.first());
+             p.audioTrackCount = 2;
+         }),
+            oneVideo},
         {"two audios", changed([](MediaProbe& p) { p.audioTrackCount = 2; }), audio},
-        {"two audios and no rate", changed([](MediaProbe& p) { p.audioTrackCount = 2; p.videoTracks[0].rateDenominator = 0; }), audio},
-        {"no rate", changed([](MediaProbe& p) { p.videoTracks[0].rateNumerator = 0; p.videoTracks[0].rateDenominator = 0; }), rate},
+        {"two audios and no rate", changed([](MediaProbe& p) {
+             p.audioTrackCount = 2;
+             p.videoTracks[0].rateDenominator = 0;
+         }),
+            audio},
+        {"no rate", changed([](MediaProbe& p) {
+             p.videoTracks[0].rateNumerator = 0;
+             p.videoTracks[0].rateDenominator = 0;
+         }),
+            rate},
         {"zero rate", changed([](MediaProbe& p) { p.videoTracks[0].rateNumerator = 0; }), rate},
         {"negative rate", changed([](MediaProbe& p) { p.videoTracks[0].rateNumerator = -30; }), rate},
         {"NaN size", changed([](MediaProbe& p) { p.videoTracks[0].naturalWidth = nan; }), size},
         {"infinite size", changed([](MediaProbe& p) { p.videoTracks[0].naturalHeight = inf; }), size},
         {"size beyond int64", changed([](MediaProbe& p) { p.videoTracks[0].naturalWidth = 1e19; }), size},
-        {"size before rate", changed([](MediaProbe& p) { p.videoTracks[0].naturalWidth = nan; p.videoTracks[0].rateNumerator = 0; }), size},
+        {"size before rate", changed([](MediaProbe& p) {
+             p.videoTracks[0].naturalWidth = nan;
+             p.videoTracks[0].rateNumerator = 0;
+         }),
+            size},
         {"no audio", changed([](MediaProbe& p) { p.audioTrackCount = 0; }), QStringLiteral("(accepted)")},
     };
     for (const auto& c : cases)
@@ -111,7 +133,8 @@ TEST(MediaChecks, DisplayedSizeFollowsTheTransform)
             p.videoTracks[0].naturalWidth = c.width;
             p.videoTracks[0].naturalHeight = c.height;
             p.videoTracks[0].transform = c.transform;
-        }), QStringLiteral("a.mov"));
+        }),
+            QStringLiteral("a.mov"));
         EXPECT_EQ(info.width, c.expectedWidth) << c.name;
         EXPECT_EQ(info.height, c.expectedHeight) << c.name;
     }
@@ -133,7 +156,8 @@ TEST(MediaChecks, RateIsTheWidenedFloatAndKeepsItsExactFraction)
         const MediaInfo info = DriftEngine::checkedMediaInfo(changed([&](MediaProbe& p) {
             p.videoTracks[0].rateNumerator = c.numerator;
             p.videoTracks[0].rateDenominator = c.denominator;
-        }), QStringLiteral("a.mov"));
+        }),
+            QStringLiteral("a.mov"));
         EXPECT_EQ(info.fps, c.fps) << c.numerator << "/" << c.denominator;
         ASSERT_TRUE(info.exactFrameRate.has_value());
         EXPECT_EQ(*info.exactFrameRate, c.exact);

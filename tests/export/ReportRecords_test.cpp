@@ -15,14 +15,22 @@ namespace {
 
 MediaInfo sampleMedia()
 {
-    return MediaInfo{.duration = 12.5, .width = 1080, .height = 1920, .fps = 29.969999313354492,
-                     .hasAudio = true, .exactFrameRate = FrameRate{2997, 100}};
+    return MediaInfo{.duration = 12.5,
+        .width = 1080,
+        .height = 1920,
+        .fps = 29.969999313354492,
+        .hasAudio = true,
+        .exactFrameRate = FrameRate{2997, 100}};
 }
 
 DriftCorrection sampleCorrection()
 {
-    return DriftCorrection{.offsetSeconds = 2.25, .referenceSecondsPerSourceSecond = 1.0005, .driftPPM = 500,
-                           .maxResidualMs = 0.5, .endpointUncertaintyMs = 2.5, .retime = true};
+    return DriftCorrection{.offsetSeconds = 2.25,
+        .referenceSecondsPerSourceSecond = 1.0005,
+        .driftPPM = 500,
+        .maxResidualMs = 0.5,
+        .endpointUncertaintyMs = 2.5,
+        .retime = true};
 }
 
 AlignmentReport sampleReport()
@@ -32,11 +40,11 @@ AlignmentReport sampleReport()
         .takeId = QStringLiteral("t-1"),
         .referenceCameraId = QStringLiteral("cam-a"),
         .clips = {ExportClipReport{.cameraId = QStringLiteral("cam-b"),
-                                   .path = QStringLiteral("/media/b.mov"),
-                                   .sha256 = QString(64, QLatin1Char('a')),
-                                   .media = sampleMedia(),
-                                   .correction = sampleCorrection(),
-                                   .playbackSpeedPercent = 100 / 1.0005}},
+            .path = QStringLiteral("/media/b.mov"),
+            .sha256 = QString(64, QLatin1Char('a')),
+            .media = sampleMedia(),
+            .correction = sampleCorrection(),
+            .playbackSpeedPercent = 100 / 1.0005}},
     };
 }
 
@@ -47,16 +55,18 @@ QStringList sortedKeys(const QJsonObject& object)
 
 TEST(ReportRecords, ReportWithOnlyTheRequiredFieldsCarriesTheDefaultsAndWritesEveryKey)
 {
-    const AlignmentReport report{.projectId = QStringLiteral("p"), .takeId = QStringLiteral("t"),
-                                 .referenceCameraId = QStringLiteral("c"), .clips = {}};
+    const AlignmentReport report{.projectId = QStringLiteral("p"),
+        .takeId = QStringLiteral("t"),
+        .referenceCameraId = QStringLiteral("c"),
+        .clips = {}};
     EXPECT_EQ(report.schemaVersion, 1);
     EXPECT_FALSE(report.originalsModified);
     EXPECT_FALSE(report.resolveImportVerified);
 
     const QJsonObject json = QJsonDocument::fromJson(report.encode()).object();
     EXPECT_EQ(sortedKeys(json),
-              (QStringList{"clips", "originalsModified", "projectId", "referenceCameraId", "resolveImportVerified",
-                           "schemaVersion", "takeId"}));
+        (QStringList{"clips", "originalsModified", "projectId", "referenceCameraId", "resolveImportVerified",
+            "schemaVersion", "takeId"}));
     EXPECT_EQ(json.value("schemaVersion").toInteger(), 1);
     EXPECT_EQ(json.value("originalsModified"), QJsonValue(false));
     EXPECT_EQ(json.value("resolveImportVerified"), QJsonValue(false));
@@ -67,11 +77,13 @@ TEST(ReportRecords, NestedRecordsWriteTheirKeysAndReadBack)
     const AlignmentReport report = sampleReport();
     const QByteArray bytes = report.encode();
     const QJsonObject clip = QJsonDocument::fromJson(bytes).object().value("clips").toArray().at(0).toObject();
-    EXPECT_EQ(sortedKeys(clip), (QStringList{"cameraId", "correction", "media", "path", "playbackSpeedPercent", "sha256"}));
+    EXPECT_EQ(
+        sortedKeys(clip), (QStringList{"cameraId", "correction", "media", "path", "playbackSpeedPercent", "sha256"}));
     EXPECT_EQ(sortedKeys(clip.value("correction").toObject()),
-              (QStringList{"driftPPM", "endpointUncertaintyMs", "maxResidualMs", "offsetSeconds",
-                           "referenceSecondsPerSourceSecond", "retime"}));
-    EXPECT_EQ(sortedKeys(clip.value("media").toObject()), (QStringList{"duration", "fps", "hasAudio", "height", "width"}));
+        (QStringList{"driftPPM", "endpointUncertaintyMs", "maxResidualMs", "offsetSeconds",
+            "referenceSecondsPerSourceSecond", "retime"}));
+    EXPECT_EQ(
+        sortedKeys(clip.value("media").toObject()), (QStringList{"duration", "fps", "hasAudio", "height", "width"}));
     EXPECT_EQ(clip.value("media").toObject().value("hasAudio"), QJsonValue(true));
     EXPECT_EQ(clip.value("correction").toObject().value("retime"), QJsonValue(true));
 
@@ -148,8 +160,12 @@ TEST(ReportRecords, EqualityAndHashCoverEveryReportedField)
     EXPECT_EQ(set.size(), 2);
 
     EXPECT_EQ(DriftCorrection::identity(),
-              (DriftCorrection{.offsetSeconds = 0, .referenceSecondsPerSourceSecond = 1, .driftPPM = 0,
-                               .maxResidualMs = 0, .endpointUncertaintyMs = 0, .retime = false}));
+        (DriftCorrection{.offsetSeconds = 0,
+            .referenceSecondsPerSourceSecond = 1,
+            .driftPPM = 0,
+            .maxResidualMs = 0,
+            .endpointUncertaintyMs = 0,
+            .retime = false}));
 }
 
 TEST(ReportRecords, BothErrorCasesDescribeThemselvesByTheirMessageOnly)

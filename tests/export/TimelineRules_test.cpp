@@ -40,7 +40,7 @@ TEST(TimelineRules, RateTextsThatGiveAPositiveRate)
 TEST(TimelineRules, RateTextsThatAreRefused)
 {
     for (const char* text : {"/30", "30/", "30/0", "0", "-25", "0/1", "-30/1", "a/b/c", "", " 30", "30 ", "30/ 1",
-                             "nan", "nan/1", "1/nan", "1/inf", "30fps", "30,0", "1/-2", "abc"}) {
+             "nan", "nan/1", "1/nan", "1/inf", "30fps", "30,0", "1/-2", "abc"}) {
         try {
             DriftEngine::fpsValue(QString::fromUtf8(text));
             ADD_FAILURE() << "accepted \"" << text << "\"";
@@ -120,10 +120,10 @@ TEST(TimelineRules, EscapingForAttributeValues)
 
 TEST(TimelineRules, FileURLsPercentEncodeWhatAPathMayNotHold)
 {
-    EXPECT_EQ(Timeline::fileURL(QStringLiteral("/Volumes/Shoot/cam a/clip.mov")),
-              "file:///Volumes/Shoot/cam%20a/clip.mov");
+    EXPECT_EQ(
+        Timeline::fileURL(QStringLiteral("/Volumes/Shoot/cam a/clip.mov")), "file:///Volumes/Shoot/cam%20a/clip.mov");
     EXPECT_EQ(Timeline::fileURL(QStringLiteral("/m/é#?%[]\"<>\\^`{|}.mov")),
-              "file:///m/%C3%A9%23%3F%25%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D.mov");
+        "file:///m/%C3%A9%23%3F%25%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D.mov");
     EXPECT_EQ(Timeline::fileURL(QStringLiteral("/m/!$&'()*+,;=:@~-._.mov")), "file:///m/!$&'()*+,;=:@~-._.mov");
 }
 
@@ -137,8 +137,7 @@ Timeline oneClip(const QString& projectName, const QString& takeId, const QStrin
         .width = 160,
         .height = 90,
         .clips = {Timeline::Clip{cameraId, QStringLiteral("file:///m/a.mov"),
-                                 MediaInfo{.duration = 1, .width = 160, .height = 90, .fps = 30, .hasAudio = false},
-                                 Placement{0, 1, 0, 1}}},
+            MediaInfo{.duration = 1, .width = 160, .height = 90, .fps = 30, .hasAudio = false}, Placement{0, 1, 0, 1}}},
     };
 }
 
@@ -157,13 +156,13 @@ TEST(TimelineRules, CharactersThatXmlCannotHoldAreRefused)
         {QStringLiteral("escape\x1b"), false},
         {QString(QChar(0xFFFE)), false},
         {QString(QChar(0xFFFF)), false},
-        {QString(QChar(0xD800)), false},          // lone high surrogate
+        {QString(QChar(0xD800)), false}, // lone high surrogate
         {QString(QChar(0xDC00)) + QChar(0xD800), false},
     };
     for (const auto& c : cases) {
         for (int field = 0; field < 3; ++field) {
-            const Timeline timeline = oneClip(field == 0 ? c.text : good, field == 1 ? c.text : good,
-                                              field == 2 ? c.text : good);
+            const Timeline timeline
+                = oneClip(field == 0 ? c.text : good, field == 1 ? c.text : good, field == 2 ? c.text : good);
             if (c.allowed) {
                 EXPECT_NO_THROW(timeline.text()) << field;
             } else {

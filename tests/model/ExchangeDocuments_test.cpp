@@ -76,8 +76,8 @@ TEST(SourceManifestDocument, WritesOnlyPresentKeysInOrder)
     const QByteArray written = manifest.encode();
     const QJsonObject object = QJsonDocument::fromJson(written).object();
     EXPECT_EQ(object.keys(), (QStringList{"clips", "projectId", "referenceCameraId", "schemaVersion", "takeId"}));
-    EXPECT_EQ(object.value("clips").toArray().at(0).toObject().keys(),
-        (QStringList{"cameraId", "path", "sha256", "takeId"}));
+    EXPECT_EQ(
+        object.value("clips").toArray().at(0).toObject().keys(), (QStringList{"cameraId", "path", "sha256", "takeId"}));
     EXPECT_EQ(object.value("schemaVersion").toInteger(), 1);
     EXPECT_EQ(SourceManifest::decode(written), manifest);
 
@@ -112,8 +112,11 @@ TEST(DeviceCatalogDocument, ReadsPresenceAndTypesOnly)
 
 TEST(PairingMessages, RequestEncodesAllSixKeysWithVersionOne)
 {
-    const PairingRequest request{.requestId = "r", .collectorId = "c", .collectorName = "Orvo Mac",
-        .pairingCode = "123456", .certificateSHA256 = "ab"};
+    const PairingRequest request{.requestId = "r",
+        .collectorId = "c",
+        .collectorName = "Orvo Mac",
+        .pairingCode = "123456",
+        .certificateSHA256 = "ab"};
     const QByteArray body = request.encode();
     EXPECT_FALSE(body.contains('\n'));
     const QJsonObject object = QJsonDocument::fromJson(body).object();

@@ -92,9 +92,10 @@ TEST(JsonLayer, TypeRulesAndNullHandling)
 
 TEST(JsonLayer, ErrorsNameThePathNeverTheValue)
 {
-    const QString message = decodeFailure(R"({"outer": [{"a": 1}, {"a": "secret-token"}]})", [](const JsonObjectReader& r) {
-        r.list(QStringLiteral("outer"), [](const JsonObjectReader& e) { return e.int64(QStringLiteral("a")); });
-    });
+    const QString message
+        = decodeFailure(R"({"outer": [{"a": 1}, {"a": "secret-token"}]})", [](const JsonObjectReader& r) {
+              r.list(QStringLiteral("outer"), [](const JsonObjectReader& e) { return e.int64(QStringLiteral("a")); });
+          });
     EXPECT_TRUE(message.contains(QStringLiteral("outer[1].a"))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("secret"))) << message.toStdString();
 }
@@ -168,10 +169,11 @@ TEST(JsonLayer, AtomicWriteReplacesAndReportsFailure)
     writer.set("k", QStringLiteral("v"));
     json::writeDocumentFile(path, writer.object());
     EXPECT_EQ(JsonObjectReader::parseDocument([&] {
-                  QFile f(path);
-                  f.open(QIODevice::ReadOnly);
-                  return f.readAll();
-              }()).string("k"),
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }())
+                  .string("k"),
         QStringLiteral("v"));
     // A regular file where the folder should be.
     QFile blocker(dir.filePath("notadir"));

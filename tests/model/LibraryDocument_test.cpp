@@ -1,6 +1,6 @@
-#include "model/ORVOLibrary.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
+#include "model/ORVOLibrary.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -106,17 +106,19 @@ TEST(LibraryDocument, WrittenKeysComeInAscendingOrder)
     clip.hasAudio = clip.hasVideo = true;
     clip.anchors = {TimingAnchor{.sourceSeconds = 0.5, .referenceSeconds = 1, .confidence = 0.9, .uncertaintyMs = 1}};
     take.clips = {clip};
-    const ORVOLibrary library{{ORVOProject{.id = QStringLiteral("p"), .name = QStringLiteral("n"), .revision = 1, .takes = {take}}}};
+    const ORVOLibrary library{
+        {ORVOProject{.id = QStringLiteral("p"), .name = QStringLiteral("n"), .revision = 1, .takes = {take}}}};
     const QByteArray written = library.encode();
 
     const QList<QStringList> sequences = keySequences(written);
     EXPECT_TRUE(sequences.contains(QStringList({"id", "name", "revision", "takes"})));
-    EXPECT_TRUE(sequences.contains(QStringList({"clips", "createdAt", "id", "projectNameAtCapture", "projectRevisionAtCapture",
-            "referenceCameraId", "sourceManifestPath", "timelineFPS"})));
-    EXPECT_TRUE(sequences.contains(QStringList({"anchorMeaning", "anchors", "cameraId", "deviceId", "deviceName", "fileName", "hasAudio",
-            "hasVideo", "id", "localPath", "mediaKind", "originCatalogRevision", "remoteURL", "sha256", "sizeBytes",
-            "timingSidecarSHA256", "timingSidecarURL"})));
-    EXPECT_TRUE(sequences.contains(QStringList({"confidence", "reference_seconds", "source_seconds", "uncertainty_ms"})));
+    EXPECT_TRUE(sequences.contains(QStringList({"clips", "createdAt", "id", "projectNameAtCapture",
+        "projectRevisionAtCapture", "referenceCameraId", "sourceManifestPath", "timelineFPS"})));
+    EXPECT_TRUE(sequences.contains(QStringList({"anchorMeaning", "anchors", "cameraId", "deviceId", "deviceName",
+        "fileName", "hasAudio", "hasVideo", "id", "localPath", "mediaKind", "originCatalogRevision", "remoteURL",
+        "sha256", "sizeBytes", "timingSidecarSHA256", "timingSidecarURL"})));
+    EXPECT_TRUE(
+        sequences.contains(QStringList({"confidence", "reference_seconds", "source_seconds", "uncertainty_ms"})));
     EXPECT_TRUE(sequences.contains(QStringList({"projects"})));
     EXPECT_EQ(sequences.size(), 5);
     // An empty reference camera is still written, as an empty string.

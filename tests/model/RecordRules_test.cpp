@@ -68,8 +68,14 @@ TEST(LiveCameraRecord, OnlineAndExpiryLimitsAtTheirBoundaries)
         bool expired;
     };
     const Case cases[] = {
-        {-5000, true, false}, {0, true, false}, {6400, true, false}, {6499, true, false},
-        {6500, false, false}, {29900, false, false}, {30000, false, true}, {45000, false, true},
+        {-5000, true, false},
+        {0, true, false},
+        {6400, true, false},
+        {6499, true, false},
+        {6500, false, false},
+        {29900, false, false},
+        {30000, false, true},
+        {45000, false, true},
     };
     for (const Case& c : cases) {
         const QDateTime at = seen.addMSecs(c.afterMs);
@@ -93,7 +99,8 @@ TEST(LiveCameraRecord, PreviewCapabilityTests)
     EXPECT_FALSE(PreviewCapabilities{.transports = {"h264-avcc-tcp-v1"}}.advertisesH264());
     EXPECT_FALSE((PreviewCapabilities{.transports = {"h264-avcc-tcp-v1"}, .codecs = {"H264"}}.advertisesH264()));
     EXPECT_TRUE((PreviewCapabilities{.transports = {"h264-avcc-tcp-v1"}, .codecs = {"h264"}}.advertisesH264()));
-    EXPECT_TRUE((PreviewCapabilities{.transports = {"jpeg-tcp-v1"}, .persistentModes = {4, 5}}.supportsPersistentJPEG()));
+    EXPECT_TRUE(
+        (PreviewCapabilities{.transports = {"jpeg-tcp-v1"}, .persistentModes = {4, 5}}.supportsPersistentJPEG()));
     EXPECT_FALSE((PreviewCapabilities{.transports = {"jpeg-tcp-v1"}, .persistentModes = {4}}.supportsPersistentJPEG()));
 
     PreviewTransportStatus report;
@@ -116,11 +123,28 @@ TEST(FrameOrientation, NormalizedDegrees)
 TEST(FrameOrientation, DeclaredAspect)
 {
     const std::pair<const char*, std::optional<bool>> cases[] = {
-        {"16:9", true}, {"9:16", false}, {"9x16", false}, {"9X16", false}, {"16 \u00d7 9", true},
-        {"16::9", true}, {":16:9:", true}, {"4:3:2", std::nullopt}, {"16", std::nullopt}, {"16:", std::nullopt},
-        {"1:1", std::nullopt}, {"0:9", std::nullopt}, {"-16:9", std::nullopt}, {"-", std::nullopt},
-        {"", std::nullopt}, {"16:nine", std::nullopt}, {"1.5:1", true}, {"\t16 : 9 ", true},
-        {"inf:9", true}, {"nan:9", std::nullopt}, {"16:9\n", std::nullopt}, {"1e400:9", true},
+        {"16:9", true},
+        {"9:16", false},
+        {"9x16", false},
+        {"9X16", false},
+        {"16 \u00d7 9", true},
+        {"16::9", true},
+        {":16:9:", true},
+        {"4:3:2", std::nullopt},
+        {"16", std::nullopt},
+        {"16:", std::nullopt},
+        {"1:1", std::nullopt},
+        {"0:9", std::nullopt},
+        {"-16:9", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"16:nine", std::nullopt},
+        {"1.5:1", true},
+        {"\t16 : 9 ", true},
+        {"inf:9", true},
+        {"nan:9", std::nullopt},
+        {"16:9\n", std::nullopt},
+        {"1e400:9", true},
     };
     for (const auto& [aspect, expected] : cases)
         EXPECT_EQ(CameraFrameOrientation::isLandscape(QString::fromUtf8(aspect)), expected) << aspect;
@@ -161,8 +185,11 @@ const QString kDigest = QStringLiteral("0123456789abcdef0123456789abcdef01234567
 
 DiscoveredDevice transferDevice()
 {
-    return DiscoveredDevice{.serviceName = "Phone", .catalogURL = QUrl("https://10.0.0.2:8443/orvo/v1/catalog"),
-        .serviceType = "_orvo-transfer._tcp.", .sessionId = "s1", .certificateSHA256 = kDigest};
+    return DiscoveredDevice{.serviceName = "Phone",
+        .catalogURL = QUrl("https://10.0.0.2:8443/orvo/v1/catalog"),
+        .serviceType = "_orvo-transfer._tcp.",
+        .sessionId = "s1",
+        .certificateSHA256 = kDigest};
 }
 } // namespace
 
@@ -178,13 +205,12 @@ TEST(DiscoveredDeviceRecord, AuthenticatedTransferAndFingerprint)
     const Case cases[] = {
         {"valid", [](DiscoveredDevice&) {}, true, groups},
         {"upper-case digest", [](DiscoveredDevice& d) { d.certificateSHA256 = kDigest.toUpper(); }, true, groups},
-        {"separators", [](DiscoveredDevice& d) { d.certificateSHA256 = kDigest.left(2) + ":" + kDigest.mid(2); },
-            false, "Unavailable"},
+        {"separators", [](DiscoveredDevice& d) { d.certificateSHA256 = kDigest.left(2) + ":" + kDigest.mid(2); }, false,
+            "Unavailable"},
         {"63 digits", [](DiscoveredDevice& d) { d.certificateSHA256 = kDigest.left(63); }, false, "Unavailable"},
         {"65 digits", [](DiscoveredDevice& d) { d.certificateSHA256 = kDigest + "0"; }, false, "Unavailable"},
         {"no digest", [](DiscoveredDevice& d) { d.certificateSHA256.reset(); }, false, "Unavailable"},
-        {"full-width digits",
-            [](DiscoveredDevice& d) { d.certificateSHA256 = QString(64, QChar(0xFF10)); }, true,
+        {"full-width digits", [](DiscoveredDevice& d) { d.certificateSHA256 = QString(64, QChar(0xFF10)); }, true,
             "\uff10\uff10\uff10\uff10 \uff10\uff10\uff10\uff10 \uff10\uff10\uff10\uff10 \uff10\uff10\uff10\uff10 "
             "\uff10\uff10\uff10\uff10 \uff10\uff10\uff10\uff10 \uff10\uff10\uff10\uff10 \uff10\uff10\uff10\uff10"},
         {"legacy type", [](DiscoveredDevice& d) { d.serviceType = "_orvo._tcp."; }, false, groups},

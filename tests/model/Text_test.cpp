@@ -40,8 +40,8 @@ TEST(TextHelpers, Trims)
 
 TEST(TextHelpers, CollatedStableSortIsCaseInsensitiveAndStable)
 {
-    QList<std::pair<QString, int>> items{{"beta", 0}, {"Alpha", 1}, {"alpha", 2}, {"ALPHA", 3}, {"item 10", 4},
-        {"item 9", 5}};
+    QList<std::pair<QString, int>> items{
+        {"beta", 0}, {"Alpha", 1}, {"alpha", 2}, {"ALPHA", 3}, {"item 10", 4}, {"item 9", 5}};
     localizedStableSort(items, [](const auto& item) { return item.first; });
     QList<int> order;
     for (const auto& item : items)

@@ -15,9 +15,16 @@ const QUrl catalogURL(QStringLiteral("https://192.168.1.20:8443/orvo/v1/catalog?
 
 CatalogClip catalogClip(const QString& id, const QString& camera, const QString& sha256 = QStringLiteral("aa"))
 {
-    return CatalogClip{.clipId = id, .cameraId = camera, .fileName = id + QStringLiteral(".mov"), .sizeBytes = 100,
-                       .sha256 = sha256, .downloadURL = QStringLiteral("/orvo/v1/files/") + id, .finalized = true,
-                       .mediaKind = QStringLiteral("video"), .hasVideo = true, .hasAudio = true};
+    return CatalogClip{.clipId = id,
+        .cameraId = camera,
+        .fileName = id + QStringLiteral(".mov"),
+        .sizeBytes = 100,
+        .sha256 = sha256,
+        .downloadURL = QStringLiteral("/orvo/v1/files/") + id,
+        .finalized = true,
+        .mediaKind = QStringLiteral("video"),
+        .hasVideo = true,
+        .hasAudio = true};
 }
 
 CatalogTake catalogTake(const QString& id, QList<CatalogClip> clips = {})
@@ -32,9 +39,13 @@ CatalogProject catalogProject(const QString& id, const QString& name, qint64 rev
 
 DeviceCatalog catalogOf(QList<CatalogProject> projects, std::optional<QList<CatalogTake>> unassigned = std::nullopt)
 {
-    return DeviceCatalog{.schemaVersion = 1, .deviceId = QStringLiteral("ABC-1"), .deviceName = QStringLiteral("Pixel 8"),
-                         .catalogRevision = 9, .generatedAt = std::nullopt, .projects = std::move(projects),
-                         .unassignedTakes = std::move(unassigned)};
+    return DeviceCatalog{.schemaVersion = 1,
+        .deviceId = QStringLiteral("ABC-1"),
+        .deviceName = QStringLiteral("Pixel 8"),
+        .catalogRevision = 9,
+        .generatedAt = std::nullopt,
+        .projects = std::move(projects),
+        .unassignedTakes = std::move(unassigned)};
 }
 
 // The refusal text of a merge, or empty when it succeeds.
@@ -145,8 +156,9 @@ TEST(CatalogMerge, FailureInTheSecondProjectIsUndoneByTheCaller)
 
     CatalogTake wrong = catalogTake("t2", {CatalogClip{.clipId = "c9", .finalized = false}});
     wrong.projectId = QStringLiteral("another");
-    const DeviceCatalog catalog = catalogOf({catalogProject("p1", "First", 1, {catalogTake("t1", {catalogClip("c1", "cam-a")})}),
-                                             catalogProject("p2", "Second", 1, {wrong})});
+    const DeviceCatalog catalog
+        = catalogOf({catalogProject("p1", "First", 1, {catalogTake("t1", {catalogClip("c1", "cam-a")})}),
+            catalogProject("p2", "Second", 1, {wrong})});
     int changes = 0;
     QObject::connect(store.get(), &AppStore::libraryChanged, [&changes] { ++changes; });
     try {
@@ -187,17 +199,20 @@ TEST(CatalogMerge, IdentityRefusals)
         {"project id missing", catalogOf({catalogProject("", "A", 1)}), "Catalog project identity is missing."},
         {"take id missing", catalogOf({catalogProject("p", "A", 1, {catalogTake("")})}), "Catalog take ID is missing."},
         {"unassigned take with a project", catalogOf({}, QList<CatalogTake>{carrying}),
-         "An unassigned take unexpectedly carries a project ID."},
-        {"clip not finalized", catalogOf({catalogProject("p", "A", 1, {catalogTake("t", {catalogClip("c1", "cam-a"), notFinal})})}),
-         "Catalog clip c2 is not finalized video media."},
+            "An unassigned take unexpectedly carries a project ID."},
+        {"clip not finalized",
+            catalogOf({catalogProject("p", "A", 1, {catalogTake("t", {catalogClip("c1", "cam-a"), notFinal})})}),
+            "Catalog clip c2 is not finalized video media."},
         {"clip without video", catalogOf({catalogProject("p", "A", 1, {catalogTake("t", {notVideo})})}),
-         "Catalog clip c2 is not finalized video media."},
-        {"one clip in two takes", catalogOf({catalogProject("p", "A", 1, {catalogTake("t1", {catalogClip("c1", "cam-a")}),
-                                                                          catalogTake("t2", {catalogClip("c1", "cam-a")})})}),
-         "Immutable clip ID c1 appears in multiple takes."},
-        {"one clip in two projects", catalogOf({catalogProject("p", "A", 1, {catalogTake("t1", {catalogClip("c1", "cam-a")})}),
-                                                catalogProject("q", "B", 1, {catalogTake("t1", {catalogClip("c1", "cam-a")})})}),
-         "Immutable clip ID c1 appears in multiple projects."},
+            "Catalog clip c2 is not finalized video media."},
+        {"one clip in two takes",
+            catalogOf({catalogProject("p", "A", 1,
+                {catalogTake("t1", {catalogClip("c1", "cam-a")}), catalogTake("t2", {catalogClip("c1", "cam-a")})})}),
+            "Immutable clip ID c1 appears in multiple takes."},
+        {"one clip in two projects",
+            catalogOf({catalogProject("p", "A", 1, {catalogTake("t1", {catalogClip("c1", "cam-a")})}),
+                catalogProject("q", "B", 1, {catalogTake("t1", {catalogClip("c1", "cam-a")})})}),
+            "Immutable clip ID c1 appears in multiple projects."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +224,8 @@ TEST(CatalogMerge, IdentityRefusals)
 TEST(CatalogMerge, HoldingProjectOfAPhone)
 {
     ORVOLibrary lib;
-    ASSERT_EQ(mergeFailure(lib, catalogOf({}, QList<CatalogTake>{catalogTake("u1", {catalogClip("c1", "cam-a")})})), QString());
+    ASSERT_EQ(mergeFailure(lib, catalogOf({}, QList<CatalogTake>{catalogTake("u1", {catalogClip("c1", "cam-a")})})),
+        QString());
     ASSERT_EQ(lib.projects.size(), 1);
     EXPECT_EQ(lib.projects[0].id, QStringLiteral("unassigned-abc-1"));
     EXPECT_EQ(lib.projects[0].name, QStringLiteral("Unassigned \u2014 Pixel 8"));
@@ -244,20 +260,28 @@ TEST(CatalogMerge, TakeChecks)
         return take;
     };
     const Case cases[] = {
-        {"stored 30 takes the catalog rate", ORVOTake{.id = "t1"}, incoming([](CatalogTake& t) { t.timelineFPS = "24"; }), "", "24", {}},
-        {"stored 25 against 24", ORVOTake{.id = "t1", .timelineFPS = "25"}, incoming([](CatalogTake& t) { t.timelineFPS = "24"; }),
-         "Take t1 has conflicting timeline frame rates.", "", {}},
-        {"absent rate keeps the stored one", ORVOTake{.id = "t1", .timelineFPS = "25"}, catalogTake("t1"), "", "25", {}},
-        {"reference taken over", ORVOTake{.id = "t1"}, incoming([](CatalogTake& t) { t.referenceCameraId = "cam-a"; }), "", "30", "cam-a"},
+        {"stored 30 takes the catalog rate", ORVOTake{.id = "t1"},
+            incoming([](CatalogTake& t) { t.timelineFPS = "24"; }), "", "24", {}},
+        {"stored 25 against 24", ORVOTake{.id = "t1", .timelineFPS = "25"},
+            incoming([](CatalogTake& t) { t.timelineFPS = "24"; }), "Take t1 has conflicting timeline frame rates.", "",
+            {}},
+        {"absent rate keeps the stored one", ORVOTake{.id = "t1", .timelineFPS = "25"}, catalogTake("t1"), "", "25",
+            {}},
+        {"reference taken over", ORVOTake{.id = "t1"}, incoming([](CatalogTake& t) { t.referenceCameraId = "cam-a"; }),
+            "", "30", "cam-a"},
         {"reference kept", ORVOTake{.id = "t1", .referenceCameraId = "cam-b"}, catalogTake("t1"), "", "30", "cam-b"},
         {"references differ", ORVOTake{.id = "t1", .referenceCameraId = "cam-b"},
-         incoming([](CatalogTake& t) { t.referenceCameraId = "cam-a"; }), "Take t1 has conflicting reference cameras.", "", {}},
+            incoming([](CatalogTake& t) { t.referenceCameraId = "cam-a"; }),
+            "Take t1 has conflicting reference cameras.", "", {}},
         {"creation times differ", ORVOTake{.id = "t1", .createdAt = "2026-01-01T00:00:00Z"},
-         incoming([](CatalogTake& t) { t.createdAt = "2026-01-01T00:00:01Z"; }), "Take t1 has conflicting creation times.", "", {}},
+            incoming([](CatalogTake& t) { t.createdAt = "2026-01-01T00:00:01Z"; }),
+            "Take t1 has conflicting creation times.", "", {}},
         {"captured names differ", ORVOTake{.id = "t1", .projectNameAtCapture = "A"},
-         incoming([](CatalogTake& t) { t.projectNameAtCapture = "B"; }), "Take t1 has conflicting captured project names.", "", {}},
+            incoming([](CatalogTake& t) { t.projectNameAtCapture = "B"; }),
+            "Take t1 has conflicting captured project names.", "", {}},
         {"captured revisions differ", ORVOTake{.id = "t1", .projectRevisionAtCapture = 1},
-         incoming([](CatalogTake& t) { t.projectRevisionAtCapture = 2; }), "Take t1 has conflicting captured project revisions.", "", {}},
+            incoming([](CatalogTake& t) { t.projectRevisionAtCapture = 2; }),
+            "Take t1 has conflicting captured project revisions.", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +299,8 @@ TEST(CatalogMerge, LibraryClipsAndOrder)
 {
     CatalogClip withSidecar = catalogClip("c-b", "cam-B", "BB");
     withSidecar.timingSidecarURL = QStringLiteral("/orvo/v1/files/c-b.timing.json");
-    withSidecar.anchors = QList<TimingAnchor>{TimingAnchor{.sourceSeconds = 1, .referenceSeconds = 2, .confidence = 1, .uncertaintyMs = 1}};
+    withSidecar.anchors = QList<TimingAnchor>{
+        TimingAnchor{.sourceSeconds = 1, .referenceSeconds = 2, .confidence = 1, .uncertaintyMs = 1}};
     withSidecar.hasAudio = false;
     CatalogClip absolute = catalogClip("c-a", "Cam-a");
     absolute.downloadURL = QStringLiteral("https://192.168.1.20:8443/orvo/v1/files/c-a");
@@ -284,12 +309,19 @@ TEST(CatalogMerge, LibraryClipsAndOrder)
 
     // The library holds a take imported from a manifest, and c-b already
     // downloaded.
-    const ORVOClip downloaded{.id = "c-b", .cameraId = "cam-B", .fileName = "old.mov", .localPath = "/rec/c-b.mov",
-                              .sizeBytes = 100, .sha256 = "bb", .deviceId = "ABC-1"};
-    ORVOLibrary lib{.projects = {ORVOProject{.id = "p", .name = "A", .revision = 1,
-                                             .takes = {ORVOTake{.id = "t3"}, ORVOTake{.id = "T1", .clips = {downloaded}}}}}};
-    const DeviceCatalog catalog = catalogOf({catalogProject("p", "A", 1, {catalogTake("T1", {withSidecar, broken, absolute}),
-                                                                          catalogTake("t2")})});
+    const ORVOClip downloaded{.id = "c-b",
+        .cameraId = "cam-B",
+        .fileName = "old.mov",
+        .localPath = "/rec/c-b.mov",
+        .sizeBytes = 100,
+        .sha256 = "bb",
+        .deviceId = "ABC-1"};
+    ORVOLibrary lib{.projects = {ORVOProject{.id = "p",
+                        .name = "A",
+                        .revision = 1,
+                        .takes = {ORVOTake{.id = "t3"}, ORVOTake{.id = "T1", .clips = {downloaded}}}}}};
+    const DeviceCatalog catalog = catalogOf(
+        {catalogProject("p", "A", 1, {catalogTake("T1", {withSidecar, broken, absolute}), catalogTake("t2")})});
     ASSERT_EQ(mergeFailure(lib, catalog), QString());
 
     const ORVOProject& project = lib.projects[0];

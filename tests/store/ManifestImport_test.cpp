@@ -32,13 +32,14 @@ SourceManifest manifestFor(const QString& projectID, std::optional<QString> name
 SourceClip sourceClip(const char* clipID, const char* cameraID, const char* sha256)
 {
     return SourceClip{.clipId = clipID ? std::optional<QString>(QString::fromUtf8(clipID)) : std::nullopt,
-                      .cameraId = QString::fromUtf8(cameraID),
-                      .takeId = QStringLiteral("t1"),
-                      .path = QString::fromUtf8(cameraID) + QStringLiteral(".mov"),
-                      .sha256 = QString::fromUtf8(sha256)};
+        .cameraId = QString::fromUtf8(cameraID),
+        .takeId = QStringLiteral("t1"),
+        .path = QString::fromUtf8(cameraID) + QStringLiteral(".mov"),
+        .sha256 = QString::fromUtf8(sha256)};
 }
 
-QString writeManifest(const QString& folder, const SourceManifest& manifest, const QString& name = QStringLiteral("m.json"))
+QString writeManifest(
+    const QString& folder, const SourceManifest& manifest, const QString& name = QStringLiteral("m.json"))
 {
     const QString path = folder + QLatin1Char('/') + name;
     writeFile(path, manifest.encode());
@@ -62,7 +63,8 @@ struct ImportFixture {
         const ORVOLibrary before = store->library();
         const auto project = store->selectedProjectID();
         const auto take = store->selectedTakeID();
-        const QByteArray file = QFileInfo::exists(folders.libraryFile()) ? readFile(folders.libraryFile()) : QByteArray();
+        const QByteArray file
+            = QFileInfo::exists(folders.libraryFile()) ? readFile(folders.libraryFile()) : QByteArray();
         store->importManifest(path);
         EXPECT_EQ(failureOf(*store), QStringLiteral("Manifest import failed: ") + expected);
         EXPECT_EQ(store->activities()[0].message, failureOf(*store));
@@ -162,9 +164,9 @@ TEST(ManifestImport, RefusesABrokenOrForeignFile)
     ImportFixture f;
     f.store->createProject(QStringLiteral("Zulu")); // so that library.json exists
     f.expectRefused(placeFixture(QStringLiteral("schema-version-2.json"), f.manifests),
-                    QStringLiteral("Unsupported source manifest version."));
+        QStringLiteral("Unsupported source manifest version."));
     f.expectRefused(placeFixture(QStringLiteral("control-character-path.json"), f.manifests),
-                    QStringLiteral("The path of the clip for camera cam-a holds a control character."));
+        QStringLiteral("The path of the clip for camera cam-a holds a control character."));
 
     const QString missing = f.manifests + QStringLiteral("/missing.json");
     f.store->importManifest(missing);
@@ -172,7 +174,7 @@ TEST(ManifestImport, RefusesABrokenOrForeignFile)
         << failureOf(*f.store).toStdString();
 
     writeFile(f.manifests + QStringLiteral("/no-reference.json"),
-              R"({"schemaVersion": 1, "projectId": "p", "takeId": "t", "clips": []})");
+        R"({"schemaVersion": 1, "projectId": "p", "takeId": "t", "clips": []})");
     f.store->importManifest(f.manifests + QStringLiteral("/no-reference.json"));
     EXPECT_TRUE(failureOf(*f.store).startsWith(QStringLiteral("Manifest import failed: ")));
     EXPECT_TRUE(failureOf(*f.store).contains(QStringLiteral("referenceCameraId"))) << failureOf(*f.store).toStdString();
@@ -205,8 +207,8 @@ TEST(ManifestImport, ProjectRevisionAndNameMatrix)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImportFixture f;
-        AppStoreTestAccess::setLibrary(*f.store, ORVOLibrary{.projects = {
-            ORVOProject{.id = "p", .name = "A", .revision = c.storedRevision, .takes = {}}}});
+        AppStoreTestAccess::setLibrary(*f.store,
+            ORVOLibrary{.projects = {ORVOProject{.id = "p", .name = "A", .revision = c.storedRevision, .takes = {}}}});
         const QString path = writeManifest(f.manifests, manifestFor("p", c.manifestName, c.manifestRevision));
         if (c.expectedName.isEmpty()) {
             f.expectRefused(path, conflict);
@@ -251,24 +253,25 @@ TEST(ManifestImport, TakeChecks)
     };
     const Case cases[] = {
         {"stored 30 gives way to any rate", ORVOTake{.id = "t1", .timelineFPS = "30"},
-         with([](SourceManifest& m) { m.timelineFPS = "24"; }), "", "24"},
+            with([](SourceManifest& m) { m.timelineFPS = "24"; }), "", "24"},
         {"stored 25 refuses a manifest 30", ORVOTake{.id = "t1", .timelineFPS = "25"},
-         with([](SourceManifest& m) { m.timelineFPS = "30"; }), "Take t1 has conflicting timeline frame rates.", ""},
+            with([](SourceManifest& m) { m.timelineFPS = "30"; }), "Take t1 has conflicting timeline frame rates.", ""},
         {"stored 25 keeps its rate without one", ORVOTake{.id = "t1", .timelineFPS = "25"}, plain, "", "25"},
         {"no stored reference accepts one", ORVOTake{.id = "t1"}, plain, "", "30"},
         {"another reference camera", ORVOTake{.id = "t1", .referenceCameraId = "cam-b"}, plain,
-         "Take t1 has conflicting reference cameras.", ""},
+            "Take t1 has conflicting reference cameras.", ""},
         {"captured names differ", ORVOTake{.id = "t1", .projectNameAtCapture = "X"},
-         with([](SourceManifest& m) { m.projectNameAtCapture = "Y"; }), "Take t1 has conflicting captured project names.", ""},
+            with([](SourceManifest& m) { m.projectNameAtCapture = "Y"; }),
+            "Take t1 has conflicting captured project names.", ""},
         {"captured revisions differ", ORVOTake{.id = "t1", .projectRevisionAtCapture = 1},
-         with([](SourceManifest& m) { m.projectRevisionAtCapture = 2; }),
-         "Take t1 has conflicting captured project revisions.", ""},
+            with([](SourceManifest& m) { m.projectRevisionAtCapture = 2; }),
+            "Take t1 has conflicting captured project revisions.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImportFixture f;
-        AppStoreTestAccess::setLibrary(*f.store, ORVOLibrary{.projects = {
-            ORVOProject{.id = "p", .name = "A", .revision = 1, .takes = {c.stored}}}});
+        AppStoreTestAccess::setLibrary(*f.store,
+            ORVOLibrary{.projects = {ORVOProject{.id = "p", .name = "A", .revision = 1, .takes = {c.stored}}}});
         const QString path = writeManifest(f.manifests, c.manifest);
         if (!c.refusal.isEmpty()) {
             f.expectRefused(path, c.refusal);
@@ -290,15 +293,14 @@ TEST(ManifestImport, ClipIdentityThroughTheStore)
         QString refusal;
     };
     const Case cases[] = {
-        {"two ids for one camera in an empty take",
-         {sourceClip("c1", "cam-a", "aa"), sourceClip("c2", "cam-a", "bb")},
-         "Take t1 has more than one finalized clip for camera cam-a."},
+        {"two ids for one camera in an empty take", {sourceClip("c1", "cam-a", "aa"), sourceClip("c2", "cam-a", "bb")},
+            "Take t1 has more than one finalized clip for camera cam-a."},
         {"same id twice with another digest", {sourceClip("c1", "cam-a", "aa"), sourceClip("c1", "cam-a", "ab")},
-         "Immutable clip ID c1 has conflicting metadata."},
+            "Immutable clip ID c1 has conflicting metadata."},
         {"id used in another project", {sourceClip("elsewhere", "cam-a", "ee")},
-         "Immutable clip ID elsewhere appears in multiple projects."},
+            "Immutable clip ID elsewhere appears in multiple projects."},
         {"id used in another take", {sourceClip("sibling", "cam-a", "ee")},
-         "Immutable clip ID sibling appears in multiple takes."},
+            "Immutable clip ID sibling appears in multiple takes."},
         {"empty digest", {sourceClip("c1", "cam-a", "")}, "Clip identity, camera, or SHA-256 is missing."},
         {"empty clip id", {sourceClip("", "cam-a", "aa")}, "Clip identity, camera, or SHA-256 is missing."},
     };
@@ -307,10 +309,16 @@ TEST(ManifestImport, ClipIdentityThroughTheStore)
         ImportFixture f;
         const ORVOClip elsewhere{.id = "elsewhere", .cameraId = "cam-a", .fileName = "e.mov", .sha256 = "ee"};
         const ORVOClip sibling{.id = "sibling", .cameraId = "cam-a", .fileName = "s.mov", .sha256 = "ee"};
-        AppStoreTestAccess::setLibrary(*f.store, ORVOLibrary{.projects = {
-            ORVOProject{.id = "other", .name = "Other", .revision = 1, .takes = {ORVOTake{.id = "t1", .clips = {elsewhere}}}},
-            ORVOProject{.id = "p", .name = "A", .revision = 1, .takes = {ORVOTake{.id = "t0", .clips = {sibling}}}},
-        }});
+        AppStoreTestAccess::setLibrary(*f.store,
+            ORVOLibrary{
+                .projects = {
+                    ORVOProject{.id = "other",
+                        .name = "Other",
+                        .revision = 1,
+                        .takes = {ORVOTake{.id = "t1", .clips = {elsewhere}}}},
+                    ORVOProject{
+                        .id = "p", .name = "A", .revision = 1, .takes = {ORVOTake{.id = "t0", .clips = {sibling}}}},
+                }});
         SourceManifest manifest = manifestFor("p", "A", 1);
         manifest.clips = c.clips;
         f.expectRefused(writeManifest(f.manifests, manifest), c.refusal);
@@ -321,7 +329,8 @@ TEST(ManifestImport, SameClipTwiceWithEqualMetadataEndsAfterTheClipsBetween)
 {
     ImportFixture f;
     SourceManifest manifest = manifestFor("p", "A", 1);
-    manifest.clips = {sourceClip("c1", "cam-a", "aa"), sourceClip("c2", "cam-b", "bb"), sourceClip("c1", "cam-a", "AA")};
+    manifest.clips
+        = {sourceClip("c1", "cam-a", "aa"), sourceClip("c2", "cam-b", "bb"), sourceClip("c1", "cam-a", "AA")};
     f.store->importManifest(writeManifest(f.manifests, manifest));
     ASSERT_FALSE(f.store->errorMessage()) << failureOf(*f.store).toStdString();
     const QList<ORVOClip>& clips = f.store->library().projects[0].takes[0].clips;
@@ -360,12 +369,22 @@ TEST(ManifestImport, ReimportKeepsLocalPathsAndMovesTheTakeLast)
 TEST(ManifestImport, ReplacesACatalogClipOfTheSameID)
 {
     ImportFixture f;
-    const ORVOClip fromPhone{.id = "clip-a", .cameraId = "cam-a", .fileName = "A001.mov", .localPath = std::nullopt,
-                             .remoteURL = "https://10.0.0.2:8443/orvo/v1/files/clip-a", .sizeBytes = 10,
-                             .sha256 = "aa11", .hasVideo = true, .hasAudio = true, .deviceId = "dev-1",
-                             .originCatalogRevision = 5};
-    AppStoreTestAccess::setLibrary(*f.store, ORVOLibrary{.projects = {
-        ORVOProject{.id = "p-harbour", .name = "Harbour", .revision = 3, .takes = {ORVOTake{.id = "t1", .clips = {fromPhone}}}}}});
+    const ORVOClip fromPhone{.id = "clip-a",
+        .cameraId = "cam-a",
+        .fileName = "A001.mov",
+        .localPath = std::nullopt,
+        .remoteURL = "https://10.0.0.2:8443/orvo/v1/files/clip-a",
+        .sizeBytes = 10,
+        .sha256 = "aa11",
+        .hasVideo = true,
+        .hasAudio = true,
+        .deviceId = "dev-1",
+        .originCatalogRevision = 5};
+    AppStoreTestAccess::setLibrary(*f.store,
+        ORVOLibrary{.projects = {ORVOProject{.id = "p-harbour",
+                        .name = "Harbour",
+                        .revision = 3,
+                        .takes = {ORVOTake{.id = "t1", .clips = {fromPhone}}}}}});
     f.store->importManifest(placeFixture(QStringLiteral("harbour-take1.json"), f.manifests));
     ASSERT_FALSE(f.store->errorMessage()) << failureOf(*f.store).toStdString();
     const ORVOClip& clip = f.store->library().projects[0].takes[0].clips[0];
@@ -386,16 +405,22 @@ TEST(ManifestImport, FailureInTheLastClipLeavesTheLibraryFileByteIdentical)
 
     // Renames the project and passes two clips before the third breaks.
     f.expectRefused(placeFixture(QStringLiteral("harbour-take1-bad-last-clip.json"), f.manifests),
-                    QStringLiteral("Immutable clip ID clip-c has conflicting metadata."));
+        QStringLiteral("Immutable clip ID clip-c has conflicting metadata."));
     EXPECT_EQ(readFile(f.folders.libraryFile()), before);
     EXPECT_EQ(f.folders.makeStore()->library(), f.store->library());
 }
 
 TEST(MergeClip, Rules)
 {
-    const ORVOClip stored{.id = "c1", .cameraId = "cam-a", .fileName = "a.mov", .localPath = "/rec/a.mov",
-                          .sizeBytes = 10, .sha256 = "ABCD", .deviceId = "dev-1"};
-    const ORVOTake take{.id = "t1", .clips = {stored, ORVOClip{.id = "c2", .cameraId = "cam-b", .fileName = "b.mov", .sha256 = "bb"}}};
+    const ORVOClip stored{.id = "c1",
+        .cameraId = "cam-a",
+        .fileName = "a.mov",
+        .localPath = "/rec/a.mov",
+        .sizeBytes = 10,
+        .sha256 = "ABCD",
+        .deviceId = "dev-1"};
+    const ORVOTake take{
+        .id = "t1", .clips = {stored, ORVOClip{.id = "c2", .cameraId = "cam-b", .fileName = "b.mov", .sha256 = "bb"}}};
     const ORVOProject project{.id = "p", .name = "A", .revision = 1, .takes = {take}};
     const ORVOLibrary lib{.projects = {project}};
 
@@ -412,16 +437,28 @@ TEST(MergeClip, Rules)
     };
     const Case cases[] = {
         {"digest in another case", incoming([](ORVOClip& c) { c.sha256 = "abcd"; }), ""},
-        {"other digest", incoming([](ORVOClip& c) { c.sha256 = "abce"; }), "Immutable clip ID c1 has conflicting metadata."},
-        {"other camera", incoming([](ORVOClip& c) { c.cameraId = "cam-A"; }), "Immutable clip ID c1 has conflicting metadata."},
-        {"other size", incoming([](ORVOClip& c) { c.sizeBytes = 11; }), "Immutable clip ID c1 has conflicting metadata."},
+        {"other digest", incoming([](ORVOClip& c) { c.sha256 = "abce"; }),
+            "Immutable clip ID c1 has conflicting metadata."},
+        {"other camera", incoming([](ORVOClip& c) { c.cameraId = "cam-A"; }),
+            "Immutable clip ID c1 has conflicting metadata."},
+        {"other size", incoming([](ORVOClip& c) { c.sizeBytes = 11; }),
+            "Immutable clip ID c1 has conflicting metadata."},
         {"no size", incoming([](ORVOClip& c) { c.sizeBytes = std::nullopt; }), ""},
-        {"other device", incoming([](ORVOClip& c) { c.deviceId = "dev-2"; }), "Immutable clip ID c1 has conflicting metadata."},
+        {"other device", incoming([](ORVOClip& c) { c.deviceId = "dev-2"; }),
+            "Immutable clip ID c1 has conflicting metadata."},
         {"no device", incoming([](ORVOClip& c) { c.deviceId = std::nullopt; }), ""},
-        {"blank identity is enough", incoming([](ORVOClip& c) { c.id = " "; c.cameraId = "cam-c"; }), ""},
-        {"empty camera", incoming([](ORVOClip& c) { c.cameraId = ""; }), "Clip identity, camera, or SHA-256 is missing."},
-        {"new id for a taken camera", incoming([](ORVOClip& c) { c.id = "c3"; c.cameraId = "cam-b"; }),
-         "Take t1 has more than one finalized clip for camera cam-b."},
+        {"blank identity is enough", incoming([](ORVOClip& c) {
+             c.id = " ";
+             c.cameraId = "cam-c";
+         }),
+            ""},
+        {"empty camera", incoming([](ORVOClip& c) { c.cameraId = ""; }),
+            "Clip identity, camera, or SHA-256 is missing."},
+        {"new id for a taken camera", incoming([](ORVOClip& c) {
+             c.id = "c3";
+             c.cameraId = "cam-b";
+         }),
+            "Take t1 has more than one finalized clip for camera cam-b."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,7 +476,11 @@ TEST(MergeClip, Rules)
     // A clip that arrives again replaces the stored one, keeps its file and
     // moves to the end.
     ORVOTake target = take;
-    mergeClip(incoming([](ORVOClip& c) { c.fileName = "renamed.mov"; c.sha256 = "abcd"; }), target, project, lib);
+    mergeClip(incoming([](ORVOClip& c) {
+        c.fileName = "renamed.mov";
+        c.sha256 = "abcd";
+    }),
+        target, project, lib);
     ASSERT_EQ(target.clips.size(), 2);
     EXPECT_EQ(target.clips[0].id, QStringLiteral("c2"));
     EXPECT_EQ(target.clips[1].fileName, QStringLiteral("renamed.mov"));
@@ -447,7 +488,8 @@ TEST(MergeClip, Rules)
     EXPECT_EQ(target.clips[1].localPath, QStringLiteral("/rec/a.mov"));
 
     // Canonically equivalent spellings are the same id.
-    ORVOTake accented{.id = "t1", .clips = {ORVOClip{.id = "caf\u00e9", .cameraId = "cam-a", .fileName = "a.mov", .sha256 = "aa"}}};
+    ORVOTake accented{
+        .id = "t1", .clips = {ORVOClip{.id = "caf\u00e9", .cameraId = "cam-a", .fileName = "a.mov", .sha256 = "aa"}}};
     const ORVOClip nfd{.id = "cafe\u0301", .cameraId = "cam-a", .fileName = "a.mov", .sha256 = "AA"};
     mergeClip(nfd, accented, ORVOProject{.id = "p"}, ORVOLibrary{});
     ASSERT_EQ(accented.clips.size(), 1);

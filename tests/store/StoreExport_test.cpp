@@ -21,9 +21,9 @@ QString makeClip(const QString& folder, const QString& name, const char* source)
     const QString path = folder + QLatin1Char('/') + name;
     QByteArray output;
     const int status = runProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                   QStringLiteral("%1=size=160x90:rate=30").arg(QString::fromUtf8(source)), "-t", "1",
-                                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path},
-                                  &output);
+                                      QStringLiteral("%1=size=160x90:rate=30").arg(QString::fromUtf8(source)), "-t",
+                                      "1", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path},
+        &output);
     EXPECT_EQ(status, 0) << output.toStdString();
     return path;
 }
@@ -33,15 +33,21 @@ QList<TimingAnchor> anchorsOffsetBy(double offset)
 {
     QList<TimingAnchor> anchors;
     for (double s : {0.05, 0.275, 0.5, 0.725, 0.95})
-        anchors.append(TimingAnchor{.sourceSeconds = s, .referenceSeconds = s + offset, .confidence = 0.9, .uncertaintyMs = 1});
+        anchors.append(
+            TimingAnchor{.sourceSeconds = s, .referenceSeconds = s + offset, .confidence = 0.9, .uncertaintyMs = 1});
     return anchors;
 }
 
 ORVOClip downloadedClip(const QString& id, const QString& camera, const QString& path)
 {
-    return ORVOClip{.id = id, .cameraId = camera, .fileName = QFileInfo(path).fileName(), .localPath = path,
-                    .sha256 = DriftEngine::sha256(path), .mediaKind = QStringLiteral("video"),
-                    .deviceId = QStringLiteral("dev-1"), .deviceName = QStringLiteral("Phone")};
+    return ORVOClip{.id = id,
+        .cameraId = camera,
+        .fileName = QFileInfo(path).fileName(),
+        .localPath = path,
+        .sha256 = DriftEngine::sha256(path),
+        .mediaKind = QStringLiteral("video"),
+        .deviceId = QStringLiteral("dev-1"),
+        .deviceName = QStringLiteral("Phone")};
 }
 
 // Two clips made once for the whole suite; each test copies what it needs
@@ -65,9 +71,14 @@ ORVOLibrary exportableLibrary()
     ORVOClip b = downloadedClip(QStringLiteral("clip-b"), QStringLiteral("cam-b"), media().b);
     b.anchorMeaning = QStringLiteral("same-event-reference-media-seconds");
     b.anchors = anchorsOffsetBy(0.1);
-    const ORVOTake take{.id = "t1", .projectNameAtCapture = "Harbour", .projectRevisionAtCapture = 2,
-                        .createdAt = "2026-03-14T09:26:53Z", .referenceCameraId = "cam-a", .timelineFPS = "30",
-                        .sourceManifestPath = std::nullopt, .clips = {a, b}};
+    const ORVOTake take{.id = "t1",
+        .projectNameAtCapture = "Harbour",
+        .projectRevisionAtCapture = 2,
+        .createdAt = "2026-03-14T09:26:53Z",
+        .referenceCameraId = "cam-a",
+        .timelineFPS = "30",
+        .sourceManifestPath = std::nullopt,
+        .clips = {a, b}};
     return ORVOLibrary{.projects = {ORVOProject{.id = "p1", .name = "Harbour", .revision = 2, .takes = {take}}}};
 }
 
@@ -151,11 +162,11 @@ TEST(ExportSelectedTake, EngineRefusalIsReported)
     };
     const Case cases[] = {
         {"clip not downloaded", [](ORVOTake& t) { t.clips[1].localPath = std::nullopt; },
-         "Resolve export failed: cam-b has not been downloaded."},
+            "Resolve export failed: cam-b has not been downloaded."},
         {"checksum mismatch", [](ORVOTake& t) { t.clips[1].sha256 = QString(64, QLatin1Char('0')); },
-         "Resolve export failed: Checksum mismatch for cam-b."},
+            "Resolve export failed: Checksum mismatch for cam-b."},
         {"no reference camera", [](ORVOTake& t) { t.referenceCameraId = std::nullopt; },
-         "Resolve export failed: Choose a reference camera before export."},
+            "Resolve export failed: Choose a reference camera before export."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,8 +13,8 @@ using namespace orvo::test;
 
 namespace {
 
-const QString chooseProject =
-    QStringLiteral("Choose a regular project and a valid take ID before starting the Director session.");
+const QString chooseProject
+    = QStringLiteral("Choose a regular project and a valid take ID before starting the Director session.");
 
 QStringList projectNames(const AppStore& store)
 {
@@ -76,11 +76,15 @@ TEST(RenameProject, RaisesTheRevisionAndResorts)
 {
     StoreFolders folders;
     auto store = folders.makeStore();
-    AppStoreTestAccess::setLibrary(*store, ORVOLibrary{.projects = {
-        ORVOProject{.id = "p1", .name = "beta", .revision = std::nullopt, .takes = {ORVOTake{.id = "t", .projectNameAtCapture = "beta"}}},
-        ORVOProject{.id = "p2", .name = "Beta", .revision = 4, .takes = {}},
-        ORVOProject{.id = "p3", .name = "delta", .revision = 1, .takes = {}},
-    }});
+    AppStoreTestAccess::setLibrary(*store,
+        ORVOLibrary{.projects = {
+                        ORVOProject{.id = "p1",
+                            .name = "beta",
+                            .revision = std::nullopt,
+                            .takes = {ORVOTake{.id = "t", .projectNameAtCapture = "beta"}}},
+                        ORVOProject{.id = "p2", .name = "Beta", .revision = 4, .takes = {}},
+                        ORVOProject{.id = "p3", .name = "delta", .revision = 1, .takes = {}},
+                    }});
 
     store->setSelectedProjectID(QStringLiteral("p1"));
     store->renameSelectedProject(QStringLiteral("  Charlie "));
@@ -105,10 +109,12 @@ TEST(RenameProject, SilentRefusals)
 {
     StoreFolders folders;
     auto store = folders.makeStore();
-    AppStoreTestAccess::setLibrary(*store, ORVOLibrary{.projects = {
-        ORVOProject{.id = "p1", .name = "Harbour", .revision = 3, .takes = {}},
-        ORVOProject{.id = "unassigned-dev", .name = "Unassigned \u2014 Phone", .revision = 1, .takes = {}},
-    }});
+    AppStoreTestAccess::setLibrary(*store,
+        ORVOLibrary{
+            .projects = {
+                ORVOProject{.id = "p1", .name = "Harbour", .revision = 3, .takes = {}},
+                ORVOProject{.id = "unassigned-dev", .name = "Unassigned \u2014 Phone", .revision = 1, .takes = {}},
+            }});
     const ORVOLibrary before = store->library();
 
     struct Case {
@@ -137,12 +143,14 @@ TEST(RenameProject, SilentRefusals)
 
 TEST(RenameProject, RefusesARevisionPastTheLargestValue)
 {
-    StoreWithProject s(ORVOProject{.id = "p1", .name = "Harbour", .revision = std::numeric_limits<qint64>::max(), .takes = {}});
+    StoreWithProject s(
+        ORVOProject{.id = "p1", .name = "Harbour", .revision = std::numeric_limits<qint64>::max(), .takes = {}});
     const ORVOLibrary before = s.store->library();
     s.store->renameSelectedProject(QStringLiteral("Dock"));
     EXPECT_EQ(s.store->library(), before);
     ASSERT_TRUE(s.store->errorMessage());
-    EXPECT_EQ(*s.store->errorMessage(), QStringLiteral("Project Harbour is at its highest revision and cannot be renamed."));
+    EXPECT_EQ(
+        *s.store->errorMessage(), QStringLiteral("Project Harbour is at its highest revision and cannot be renamed."));
     EXPECT_EQ(s.store->activities()[0].message, *s.store->errorMessage());
     EXPECT_FALSE(QFileInfo::exists(s.folders.libraryFile()));
 }
@@ -196,7 +204,7 @@ TEST(PrepareDirectorTake, ProjectWithoutRevision)
     // without captured values never is.
     ORVOLibrary lib = s.store->library();
     lib.projects[0].takes = {ORVOTake{.id = "frozen", .projectRevisionAtCapture = 1},
-                             ORVOTake{.id = "imported", .referenceCameraId = "cam-a"}};
+        ORVOTake{.id = "imported", .referenceCameraId = "cam-a"}};
     AppStoreTestAccess::setLibrary(*s.store, lib);
     EXPECT_FALSE(s.store->prepareDirectorTake(QStringLiteral("frozen")));
     EXPECT_TRUE(s.store->prepareDirectorTake(QStringLiteral("imported")));
@@ -225,10 +233,12 @@ TEST(PrepareDirectorTake, Refusals)
         SCOPED_TRACE(c.name);
         StoreFolders folders;
         auto store = folders.makeStore();
-        AppStoreTestAccess::setLibrary(*store, ORVOLibrary{.projects = {
-            ORVOProject{.id = "p1", .name = "Harbour", .revision = 1, .takes = {}},
-            ORVOProject{.id = "unassigned-dev", .name = "Unassigned \u2014 Phone", .revision = 1, .takes = {}},
-        }});
+        AppStoreTestAccess::setLibrary(*store,
+            ORVOLibrary{
+                .projects = {
+                    ORVOProject{.id = "p1", .name = "Harbour", .revision = 1, .takes = {}},
+                    ORVOProject{.id = "unassigned-dev", .name = "Unassigned \u2014 Phone", .revision = 1, .takes = {}},
+                }});
         store->setSelectedProjectID(c.selected);
         const ORVOLibrary before = store->library();
         EXPECT_EQ(store->prepareDirectorTake(c.id), c.accepted);
@@ -247,8 +257,8 @@ TEST(PrepareDirectorTake, Refusals)
 
 TEST(SetReferenceCamera, StoresTheIdAndSavesWithoutALine)
 {
-    StoreWithProject s(ORVOProject{.id = "p1", .name = "Harbour", .revision = 1,
-                                   .takes = {ORVOTake{.id = "t1", .referenceCameraId = "cam-a"}}});
+    StoreWithProject s(ORVOProject{
+        .id = "p1", .name = "Harbour", .revision = 1, .takes = {ORVOTake{.id = "t1", .referenceCameraId = "cam-a"}}});
     s.store->setReferenceCamera(QStringLiteral("cam-z")); // no take selected
     EXPECT_EQ(s.store->library().projects[0].takes[0].referenceCameraId, QStringLiteral("cam-a"));
     EXPECT_FALSE(QFileInfo::exists(s.folders.libraryFile()));

@@ -17,8 +17,8 @@ using namespace orvo::test;
 
 namespace {
 
-const QString collectorError =
-    QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used.");
+const QString collectorError
+    = QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used.");
 
 bool isLowercaseUUID(const QString& value)
 {
@@ -60,7 +60,8 @@ ORVOLibrary fullLibrary()
         .sourceManifestPath = QStringLiteral("/media/source-manifest.json"),
         .clips = {fullClip()},
     };
-    return ORVOLibrary{.projects = {ORVOProject{.id = QStringLiteral("p1"), .name = QStringLiteral("Harbour"), .revision = 2, .takes = {take}}}};
+    return ORVOLibrary{.projects
+        = {ORVOProject{.id = QStringLiteral("p1"), .name = QStringLiteral("Harbour"), .revision = 2, .takes = {take}}}};
 }
 
 QStringList keysInWrittenOrder(const QByteArray& document)
@@ -109,7 +110,7 @@ TEST(StoreStartUp, CollectorIdentityFile)
     };
     const Case cases[] = {
         {"upper case with blanks and a line break", "  3F2504E0-4F89-11D3-9A0C-0305E82C3301 \n",
-         QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301")},
+            QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301")},
         {"lower case", "3f2504e0-4f89-11d3-9a0c-0305e82c3301", QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301")},
         {"not a UUID", "hello", std::nullopt},
         {"braced UUID", "{3f2504e0-4f89-11d3-9a0c-0305e82c3301}", std::nullopt},
@@ -182,12 +183,40 @@ TEST(StorePersistence, RoundTripThroughASecondStore)
     EXPECT_FALSE(second->errorMessage());
 
     const QStringList expected = {
-        "projects", "id", "name", "revision", "takes",
-        "clips", "anchorMeaning", "anchors", "confidence", "reference_seconds", "source_seconds", "uncertainty_ms",
-        "cameraId", "deviceId", "deviceName", "fileName", "hasAudio", "hasVideo", "id", "localPath", "mediaKind",
-        "originCatalogRevision", "remoteURL", "sha256", "sizeBytes", "timingSidecarSHA256", "timingSidecarURL",
-        "createdAt", "id", "projectNameAtCapture", "projectRevisionAtCapture", "referenceCameraId",
-        "sourceManifestPath", "timelineFPS",
+        "projects",
+        "id",
+        "name",
+        "revision",
+        "takes",
+        "clips",
+        "anchorMeaning",
+        "anchors",
+        "confidence",
+        "reference_seconds",
+        "source_seconds",
+        "uncertainty_ms",
+        "cameraId",
+        "deviceId",
+        "deviceName",
+        "fileName",
+        "hasAudio",
+        "hasVideo",
+        "id",
+        "localPath",
+        "mediaKind",
+        "originCatalogRevision",
+        "remoteURL",
+        "sha256",
+        "sizeBytes",
+        "timingSidecarSHA256",
+        "timingSidecarURL",
+        "createdAt",
+        "id",
+        "projectNameAtCapture",
+        "projectRevisionAtCapture",
+        "referenceCameraId",
+        "sourceManifestPath",
+        "timelineFPS",
     };
     const QByteArray written = readFile(folders.libraryFile());
     EXPECT_EQ(keysInWrittenOrder(written), expected);
@@ -242,10 +271,11 @@ TEST(StorePersistence, StorageRootNamesTheFolderItself)
 TEST(StorePersistence, DefaultFoldersAreTheUsersDataAndVideoFolders)
 {
     AppStore store(std::nullopt, std::nullopt, StoreFolders::pinnedServices());
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Orvo");
+    const QString support
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Orvo");
     EXPECT_EQ(store.supportDirectory(), support);
     EXPECT_EQ(store.recordingsDirectory(),
-              QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Orvo"));
+        QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Orvo"));
     EXPECT_TRUE(support.startsWith(isolatedHome())) << support.toStdString();
     EXPECT_EQ(readFile(support + QStringLiteral("/collector-id.txt")), store.collectorIdentity().toUtf8());
 }
@@ -263,9 +293,11 @@ TEST(StoreUnreadableLibrary, IsMovedAsideWithItsBytes)
     const QString moved = earlier + QStringLiteral("-2");
     EXPECT_TRUE(store->library().projects.isEmpty());
     ASSERT_TRUE(store->errorMessage());
-    EXPECT_TRUE(store->errorMessage()->startsWith(QStringLiteral("Could not load the Orvo library: The data is not valid JSON")))
+    EXPECT_TRUE(store->errorMessage()->startsWith(
+        QStringLiteral("Could not load the Orvo library: The data is not valid JSON")))
         << store->errorMessage()->toStdString();
-    EXPECT_TRUE(store->errorMessage()->endsWith(QStringLiteral(" The unreadable file was moved to \"") + moved + QStringLiteral("\".")))
+    EXPECT_TRUE(store->errorMessage()->endsWith(
+        QStringLiteral(" The unreadable file was moved to \"") + moved + QStringLiteral("\".")))
         << store->errorMessage()->toStdString();
     ASSERT_EQ(store->activities().size(), 1);
     EXPECT_EQ(store->activities()[0].message, *store->errorMessage());
@@ -319,7 +351,8 @@ TEST(StoreUnreadableLibrary, IsNeverOverwrittenWhenItCannotBeMoved)
     store->createProject(QStringLiteral("Dock"));
     const QString moved = folders.libraryFile() + QStringLiteral(".unreadable-20260314-092654");
     EXPECT_EQ(readFile(moved), original);
-    EXPECT_EQ(store->activities()[1].message, QStringLiteral("Moved the unreadable Orvo library to \"") + moved + QStringLiteral("\"."));
+    EXPECT_EQ(store->activities()[1].message,
+        QStringLiteral("Moved the unreadable Orvo library to \"") + moved + QStringLiteral("\"."));
     EXPECT_EQ(store->activities()[0].message, QStringLiteral("Created project Dock."));
     EXPECT_EQ(folders.makeStore()->library().projects.size(), 2);
 }
@@ -366,20 +399,19 @@ TEST(StoreState, ChangeSignalsFollowTheChange)
     StoreFolders folders;
     auto store = folders.makeStore();
     QStringList seen;
-    QObject::connect(store.get(), &AppStore::libraryChanged, [&] {
-        seen << QStringLiteral("library:%1").arg(store->library().projects.size());
-    });
-    QObject::connect(store.get(), &AppStore::selectedProjectIDChanged, [&] {
-        seen << QStringLiteral("project:%1").arg(store->selectedProjectID().has_value());
-    });
-    QObject::connect(store.get(), &AppStore::activitiesChanged, [&] {
-        seen << QStringLiteral("log:%1").arg(store->activities().first().message);
-    });
+    QObject::connect(store.get(), &AppStore::libraryChanged,
+        [&] { seen << QStringLiteral("library:%1").arg(store->library().projects.size()); });
+    QObject::connect(store.get(), &AppStore::selectedProjectIDChanged,
+        [&] { seen << QStringLiteral("project:%1").arg(store->selectedProjectID().has_value()); });
+    QObject::connect(store.get(), &AppStore::activitiesChanged,
+        [&] { seen << QStringLiteral("log:%1").arg(store->activities().first().message); });
     QObject::connect(store.get(), &AppStore::errorMessageChanged, [&] { seen << QStringLiteral("error"); });
     store->createProject(QStringLiteral("Harbour"));
     EXPECT_EQ(seen, (QStringList{"library:1", "project:1", "log:Created project Harbour."}));
 
     seen.clear();
     store->prepareDirectorTake(QString());
-    EXPECT_EQ(seen, (QStringList{"error", "log:Choose a regular project and a valid take ID before starting the Director session."}));
+    EXPECT_EQ(seen,
+        (QStringList{
+            "error", "log:Choose a regular project and a valid take ID before starting the Director session."}));
 }

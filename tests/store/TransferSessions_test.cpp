@@ -189,13 +189,16 @@ TEST_F(TransferSessionsTest, FailedPairingsChangeNeitherLibraryNorSessions)
     const Case cases[] = {
         {"wrong code", [](PhoneSimulator&) {}, QStringLiteral("654321"), QString()},
         {"other device", [&](PhoneSimulator& p) { p.setCatalogBody(otherDevice); }, QStringLiteral("123456"),
-         QStringLiteral("Secure camera connection failed: Catalog device identity differs from the paired camera.")},
+            QStringLiteral("Secure camera connection failed: Catalog device identity differs from the paired camera.")},
         {"version 2", [&](PhoneSimulator& p) { p.setCatalogBody(version2); }, QStringLiteral("123456"),
-         QStringLiteral("Secure camera connection failed: Unsupported catalog version.")},
-        {"not finalized", [&](PhoneSimulator& p) { p.setCatalogBody(unfinished); }, QStringLiteral("123456"), QString()},
-        {"not json", [](PhoneSimulator& p) { p.setCatalogBody(QByteArray("[]")); }, QStringLiteral("123456"), QString()},
+            QStringLiteral("Secure camera connection failed: Unsupported catalog version.")},
+        {"not finalized", [&](PhoneSimulator& p) { p.setCatalogBody(unfinished); }, QStringLiteral("123456"),
+            QString()},
+        {"not json", [](PhoneSimulator& p) { p.setCatalogBody(QByteArray("[]")); }, QStringLiteral("123456"),
+            QString()},
         {"catalog 500", [](PhoneSimulator& p) { p.setReplyFault(Route::catalog, ReplyFault{.status = 500}); },
-         QStringLiteral("123456"), QStringLiteral("Secure camera connection failed: Transfer server returned HTTP 500.")},
+            QStringLiteral("123456"),
+            QStringLiteral("Secure camera connection failed: Transfer server returned HTTP 500.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,13 +235,13 @@ TEST_F(TransferSessionsTest, PairingLogLineCountsProjectsAndNamesUnassignedTakes
     const Case cases[] = {
         {"one project", [](QJsonObject&) {}, "Paired with Phone A; merged 1 project(s)."},
         {"empty unassigned list", [](QJsonObject& c) { c["unassignedTakes"] = QJsonArray(); },
-         "Paired with Phone A; merged 1 project(s)."},
+            "Paired with Phone A; merged 1 project(s)."},
         {"only unassigned takes",
-         [&](QJsonObject& c) {
-             c["projects"] = QJsonArray();
-             c["unassignedTakes"] = QJsonArray{unassignedTake};
-         },
-         "Paired with Phone A; merged 0 project(s) plus unassigned takes."},
+            [&](QJsonObject& c) {
+                c["projects"] = QJsonArray();
+                c["unassignedTakes"] = QJsonArray{unassignedTake};
+            },
+            "Paired with Phone A; merged 0 project(s) plus unassigned takes."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +280,8 @@ TEST_F(TransferSessionsTest, DownloadsEveryRangeSizeFromTwoPhones)
 {
     const auto phoneB = makePhone("127.0.0.4", "Phone B", "2B5C1D7E-0000-4000-8000-00000000000B");
     const QList<SimulatedClip> clipsA{clipFor("cam-a", "A.mov", 1, 11), clipFor("cam-b", "B.mov", chunk, 12)};
-    const QList<SimulatedClip> clipsB{clipFor("cam-c", "C.mov", chunk + 1, 13), clipFor("cam-d", "D.mov", 20 * MiB + 3, 14)};
+    const QList<SimulatedClip> clipsB{
+        clipFor("cam-c", "C.mov", chunk + 1, 13), clipFor("cam-d", "D.mov", 20 * MiB + 3, 14)};
     for (const SimulatedClip& clip : clipsA)
         phoneA->addClip(clip);
     for (const SimulatedClip& clip : clipsB)
@@ -300,13 +304,14 @@ TEST_F(TransferSessionsTest, DownloadsEveryRangeSizeFromTwoPhones)
         ASSERT_FALSE(path.isEmpty());
         EXPECT_TRUE(path.startsWith(folders.recordings() + QStringLiteral("/")));
         EXPECT_TRUE(path.endsWith(QStringLiteral("/cam-") + clip.cameraId.mid(4) + QLatin1Char('/')
-                                  + clip.clipId.toLower() + QLatin1Char('/') + clip.fileName));
+            + clip.clipId.toLower() + QLatin1Char('/') + clip.fileName));
         EXPECT_EQ(readFile(path), generatedBytes(clip));
         EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".part")));
     }
     EXPECT_EQ(rangesAsked(*phoneA), (QList<QPair<qint64, qint64>>{{0, 0}, {0, chunk - 1}}));
-    EXPECT_EQ(rangesAsked(*phoneB), (QList<QPair<qint64, qint64>>{{0, chunk - 1}, {chunk, chunk},
-                                        {0, chunk - 1}, {chunk, 2 * chunk - 1}, {2 * chunk, 20 * MiB + 2}}));
+    EXPECT_EQ(rangesAsked(*phoneB),
+        (QList<QPair<qint64, qint64>>{
+            {0, chunk - 1}, {chunk, chunk}, {0, chunk - 1}, {chunk, 2 * chunk - 1}, {2 * chunk, 20 * MiB + 2}}));
     // Every request of a phone carried its own session's credentials.
     for (const RecordedRequest& request : phoneB->requests())
         EXPECT_EQ(request.header("X-ORVO-Session-ID"), QByteArray("sim-session-1"));
@@ -350,7 +355,7 @@ TEST_F(TransferSessionsTest, ResumesFromThePartialFileAfterADroppedConnection)
     EXPECT_EQ(failed.totalBytes, 20 * MiB);
     EXPECT_EQ(*store->errorMessage(), QStringLiteral("Download failed for Long.mov: ") + failed.message);
     EXPECT_EQ(messages(*store).last(),
-              QStringLiteral("error: Secure transfer authorization was cancelled after a transport failure."));
+        QStringLiteral("error: Secure transfer authorization was cancelled after a transport failure."));
     EXPECT_TRUE(store->transferSessions().isEmpty());
     EXPECT_FALSE(store->canDownloadSelectedTake());
 
@@ -383,7 +388,7 @@ TEST_F(TransferSessionsTest, CorruptedBytesEmptyThePartialAndDropTheSession)
     await(store->downloadSelectedTake());
 
     EXPECT_EQ(*store->errorMessage(),
-              QStringLiteral("Download failed for A.mov: Downloaded SHA-256 does not match the phone catalog."));
+        QStringLiteral("Download failed for A.mov: Downloaded SHA-256 does not match the phone catalog."));
     EXPECT_EQ(QFileInfo(partialOf(clip)).size(), 0);
     EXPECT_TRUE(destinationOf(clip).isEmpty());
     EXPECT_TRUE(store->transferSessions().isEmpty());
@@ -410,9 +415,9 @@ TEST_F(TransferSessionsTest, ExistingDestinationIsAdoptedOrLeftUntouched)
     // Put files where the downloads would go: the right bytes for one, other
     // bytes for the other.
     const auto place = [&](const SimulatedClip& clip, const QByteArray& bytes) {
-        const QString path = QStringLiteral("%1/%2/take-001/%3/%4/%5")
-                                 .arg(folders.recordings(), project.toLower(), clip.cameraId, clip.clipId.toLower(),
-                                      clip.fileName);
+        const QString path
+            = QStringLiteral("%1/%2/take-001/%3/%4/%5")
+                  .arg(folders.recordings(), project.toLower(), clip.cameraId, clip.clipId.toLower(), clip.fileName);
         writeFile(path, bytes);
         return path;
     };
@@ -429,7 +434,7 @@ TEST_F(TransferSessionsTest, ExistingDestinationIsAdoptedOrLeftUntouched)
     EXPECT_TRUE(destinationOf(bad).isEmpty());
     EXPECT_EQ(readFile(badPath), QByteArray("someone else's file"));
     EXPECT_EQ(*store->errorMessage(),
-              QStringLiteral("Download failed for Bad.mov: Existing destination hash differs; move it before retrying."));
+        QStringLiteral("Download failed for Bad.mov: Existing destination hash differs; move it before retrying."));
     // Adopting writes no line and no file; the failure keeps the session.
     EXPECT_EQ(store->activities().size(), linesBefore + 1);
     EXPECT_EQ(readFile(folders.libraryFile()), libraryBefore);

@@ -36,7 +36,8 @@ void isolateProcessEnvironment()
     ::setenv("XDG_VIDEOS_DIR", (home + "/Videos").constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", (home + "/run").constData(), 1);
     QDir().mkpath(dir->path() + QStringLiteral("/run"));
-    QFile::setPermissions(dir->path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dir->path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ::setenv("TZ", "UTC", 1);
     QStandardPaths::setTestModeEnabled(true);
     text::Collation::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -13,7 +13,6 @@ void isolateProcessEnvironment();
 // The private home of this test process.
 QString isolatedHome();
 
-
 // Runs `arguments` (first element the program); returns its exit status and
 // fails the test when it cannot be started.
 int runProgram(const QStringList& arguments, QByteArray* output = nullptr);

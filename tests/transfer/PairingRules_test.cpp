@@ -72,7 +72,8 @@ TEST(PairingRules, ChecksBeforeSendingInOrder)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(protocolErrorText([&] { pairing::checkedPairingCode(c.device, c.code, c.confirmed); }), c.expected);
     }
-    EXPECT_EQ(pairing::checkedPairingCode(advertisedDevice(), QStringLiteral("\t654321 \r\n"), true), QStringLiteral("654321"));
+    EXPECT_EQ(pairing::checkedPairingCode(advertisedDevice(), QStringLiteral("\t654321 \r\n"), true),
+        QStringLiteral("654321"));
 }
 
 TEST(PairingRules, CollectorName)
@@ -149,52 +150,97 @@ TEST(PairingRules, ReplyChecksAndTheirMessages)
         {"catalog scope only",
             [](PairingResponse& r, DiscoveredDevice&) { r.scopes = {QStringLiteral("catalog.read")}; }, scope},
         {"scope in capitals",
-            [](PairingResponse& r, DiscoveredDevice&) { r.scopes = {QStringLiteral("CATALOG.READ"), QStringLiteral("files.read")}; },
+            [](PairingResponse& r, DiscoveredDevice&) {
+                r.scopes = {QStringLiteral("CATALOG.READ"), QStringLiteral("files.read")};
+            },
             scope},
         {"scope checks come before identity",
-            [](PairingResponse& r, DiscoveredDevice&) { r.foregroundOnly = false; r.deviceId = QStringLiteral("x"); }, scope},
-        {"other device id", [](PairingResponse& r, DiscoveredDevice&) { r.deviceId = QStringLiteral("device-2"); }, identity},
+            [](PairingResponse& r, DiscoveredDevice&) {
+                r.foregroundOnly = false;
+                r.deviceId = QStringLiteral("x");
+            },
+            scope},
+        {"other device id", [](PairingResponse& r, DiscoveredDevice&) { r.deviceId = QStringLiteral("device-2"); },
+            identity},
         {"no advertised device id accepts any",
-            [](PairingResponse& r, DiscoveredDevice& d) { d.deviceId.reset(); r.deviceId = QStringLiteral("device-9"); },
+            [](PairingResponse& r, DiscoveredDevice& d) {
+                d.deviceId.reset();
+                r.deviceId = QStringLiteral("device-9");
+            },
             QStringLiteral("<ok>")},
         {"empty advertised device id accepts any",
-            [](PairingResponse& r, DiscoveredDevice& d) { d.deviceId = QString(); r.deviceId = QStringLiteral("device-9"); },
+            [](PairingResponse& r, DiscoveredDevice& d) {
+                d.deviceId = QString();
+                r.deviceId = QStringLiteral("device-9");
+            },
             QStringLiteral("<ok>")},
         {"session id with a line break",
-            [](PairingResponse& r, DiscoveredDevice& d) { r.sessionId = QStringLiteral("s\r\nX-Evil: 1"); d.sessionId = r.sessionId; },
+            [](PairingResponse& r, DiscoveredDevice& d) {
+                r.sessionId = QStringLiteral("s\r\nX-Evil: 1");
+                d.sessionId = r.sessionId;
+            },
             scope},
         {"session id with a NUL",
-            [](PairingResponse& r, DiscoveredDevice& d) { r.sessionId = QString::fromUtf8("s\0t", 3); d.sessionId = r.sessionId; },
+            [](PairingResponse& r, DiscoveredDevice& d) {
+                r.sessionId = QString::fromUtf8("s\0t", 3);
+                d.sessionId = r.sessionId;
+            },
             scope},
         {"token with a line feed",
-            [](PairingResponse& r, DiscoveredDevice&) { r.bearerToken = QString(32, QLatin1Char('t')) + QStringLiteral("\nHost: x"); },
+            [](PairingResponse& r, DiscoveredDevice&) {
+                r.bearerToken = QString(32, QLatin1Char('t')) + QStringLiteral("\nHost: x");
+            },
             scope},
         {"token with a delete character",
-            [](PairingResponse& r, DiscoveredDevice&) { r.bearerToken = QString(32, QLatin1Char('t')) + QChar(0x7f); }, scope},
-        {"other session id", [](PairingResponse& r, DiscoveredDevice&) { r.sessionId = QStringLiteral("session-2"); }, session},
-        {"digest in capitals with colons", [](PairingResponse& r, DiscoveredDevice&) {
-             QStringList pairs;
-             for (int i = 0; i < 64; i += 2)
-                 pairs.append(kPin.mid(i, 2).toUpper());
-             r.certificateSHA256 = pairs.join(QLatin1Char(':')); }, QStringLiteral("<ok>")},
-        {"other digest", [](PairingResponse& r, DiscoveredDevice&) { r.certificateSHA256 = QString(64, QLatin1Char('0')); }, certificate},
-        {"900 s without fraction", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:00Z"); }, QStringLiteral("<ok>")},
-        {"930 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30Z"); }, QStringLiteral("<ok>")},
-        {"930.001 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30.001Z"); }, expiry},
-        {"930.0004 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30.0004Z"); }, expiry},
-        {"0.0004 s ahead", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:00:00.0004Z"); }, QStringLiteral("<ok>")},
-        {"931 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:31Z"); }, expiry},
-        {"exactly now", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:00:00Z"); }, expiry},
-        {"in the past", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T11:00:00Z"); }, expiry},
-        {"date only", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01"); }, expiry},
-        {"no zone", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:10:00"); }, expiry},
+            [](PairingResponse& r, DiscoveredDevice&) { r.bearerToken = QString(32, QLatin1Char('t')) + QChar(0x7f); },
+            scope},
+        {"other session id", [](PairingResponse& r, DiscoveredDevice&) { r.sessionId = QStringLiteral("session-2"); },
+            session},
+        {"digest in capitals with colons",
+            [](PairingResponse& r, DiscoveredDevice&) {
+                QStringList pairs;
+                for (int i = 0; i < 64; i += 2)
+                    pairs.append(kPin.mid(i, 2).toUpper());
+                r.certificateSHA256 = pairs.join(QLatin1Char(':'));
+            },
+            QStringLiteral("<ok>")},
+        {"other digest",
+            [](PairingResponse& r, DiscoveredDevice&) { r.certificateSHA256 = QString(64, QLatin1Char('0')); },
+            certificate},
+        {"900 s without fraction",
+            [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:00Z"); },
+            QStringLiteral("<ok>")},
+        {"930 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30Z"); },
+            QStringLiteral("<ok>")},
+        {"930.001 s",
+            [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30.001Z"); },
+            expiry},
+        {"930.0004 s",
+            [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:30.0004Z"); },
+            expiry},
+        {"0.0004 s ahead",
+            [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:00:00.0004Z"); },
+            QStringLiteral("<ok>")},
+        {"931 s", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:15:31Z"); },
+            expiry},
+        {"exactly now",
+            [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:00:00Z"); },
+            expiry},
+        {"in the past",
+            [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T11:00:00Z"); },
+            expiry},
+        {"date only", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01"); },
+            expiry},
+        {"no zone", [](PairingResponse& r, DiscoveredDevice&) { r.expiresAt = QStringLiteral("2026-03-01T12:10:00"); },
+            expiry},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PairingResponse response = goodResponse();
         DiscoveredDevice device = advertisedDevice();
         c.edit(response, device);
-        EXPECT_EQ(protocolErrorText([&] { pairing::checkedPairingResponse(response, device, kPin, kNow); }), c.expected);
+        EXPECT_EQ(
+            protocolErrorText([&] { pairing::checkedPairingResponse(response, device, kPin, kNow); }), c.expected);
     }
     EXPECT_EQ(pairing::checkedPairingResponse(goodResponse(), advertisedDevice(), kPin, kNow),
         QDateTime(QDate(2026, 3, 1), QTime(12, 15), Qt::UTC));

@@ -49,14 +49,15 @@ TEST(RangeReplyRules, RequestChecksBeforeSending)
         {10, 9, 1000, kDigest, invalid},
         {0, max - 1, max, kDigest, tooLong},
         {max - 1, max - 1, max, kDigest, QStringLiteral("<ok>")},
-        {5, 1, 2, QStringLiteral("x"), invalid},           // range before size
+        {5, 1, 2, QStringLiteral("x"), invalid}, // range before size
         {0, 8388608, 9000000, QStringLiteral("x"), tooLong}, // size before digest
         {0, 10, 1000, kDigest.left(63), digest},
         {0, 10, 1000, kDigest.toUpper().insert(2, QLatin1Char(':')), QStringLiteral("<ok>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << "-" << c.end << "/" << c.total);
-        EXPECT_EQ(protocolErrorText([&] { rangereply::checkedRangeRequest(c.start, c.end, c.total, c.sha); }), c.expected);
+        EXPECT_EQ(
+            protocolErrorText([&] { rangereply::checkedRangeRequest(c.start, c.end, c.total, c.sha); }), c.expected);
     }
     EXPECT_EQ(rangereply::checkedRangeRequest(0, 1, 2, kDigest.toUpper()), kDigest);
 }
@@ -77,32 +78,58 @@ TEST(RangeReplyRules, ReplyChecksInOrder)
     const Case cases[] = {
         {"good", [](HttpReply&) {}, QStringLiteral("<ok>")},
         {"no HTTP reply", [](HttpReply& r) { r.status = 0; }, QStringLiteral("File server returned no HTTP response.")},
-        {"200 with the whole file", [](HttpReply& r) { r.status = 200; }, QStringLiteral("Transfer server returned HTTP 200.")},
-        {"302", [](HttpReply& r) { r.status = 302; r.headers.clear(); }, QStringLiteral("Transfer server returned HTTP 302.")},
+        {"200 with the whole file", [](HttpReply& r) { r.status = 200; },
+            QStringLiteral("Transfer server returned HTTP 200.")},
+        {"302",
+            [](HttpReply& r) {
+                r.status = 302;
+                r.headers.clear();
+            },
+            QStringLiteral("Transfer server returned HTTP 302.")},
         {"Accept-Ranges Bytes", [](HttpReply& r) { r.headers["accept-ranges"] = "Bytes"; }, QStringLiteral("<ok>")},
         {"Accept-Ranges none", [](HttpReply& r) { r.headers["accept-ranges"] = "none"; }, ranges},
         {"Accept-Ranges list", [](HttpReply& r) { r.headers["accept-ranges"] = "bytes, bytes"; }, ranges},
         {"Accept-Ranges missing", [](HttpReply& r) { r.headers.remove("accept-ranges"); }, ranges},
         {"Accept-Ranges before Content-Range",
-            [](HttpReply& r) { r.headers.remove("accept-ranges"); r.headers.remove("content-range"); }, ranges},
+            [](HttpReply& r) {
+                r.headers.remove("accept-ranges");
+                r.headers.remove("content-range");
+            },
+            ranges},
         {"Content-Range missing", [](HttpReply& r) { r.headers.remove("content-range"); }, wrongRange},
-        {"Content-Range other total", [](HttpReply& r) { r.headers["content-range"] = "bytes 100-199/1001"; }, wrongRange},
-        {"Content-Range other start", [](HttpReply& r) { r.headers["content-range"] = "bytes 99-199/1000"; }, wrongRange},
-        {"Content-Range malformed", [](HttpReply& r) { r.headers["content-range"] = "bytes=100-199/1000"; }, wrongRange},
-        {"Content-Range in capitals", [](HttpReply& r) { r.headers["content-range"] = "BYTES 100-199/1000"; }, QStringLiteral("<ok>")},
-        {"short body", [](HttpReply& r) { r.body.chop(1); r.announcedLength = 99; }, length},
+        {"Content-Range other total", [](HttpReply& r) { r.headers["content-range"] = "bytes 100-199/1001"; },
+            wrongRange},
+        {"Content-Range other start", [](HttpReply& r) { r.headers["content-range"] = "bytes 99-199/1000"; },
+            wrongRange},
+        {"Content-Range malformed", [](HttpReply& r) { r.headers["content-range"] = "bytes=100-199/1000"; },
+            wrongRange},
+        {"Content-Range in capitals", [](HttpReply& r) { r.headers["content-range"] = "BYTES 100-199/1000"; },
+            QStringLiteral("<ok>")},
+        {"short body",
+            [](HttpReply& r) {
+                r.body.chop(1);
+                r.announcedLength = 99;
+            },
+            length},
         {"no announced length", [](HttpReply& r) { r.announcedLength = -1; }, length},
         {"announced length differs", [](HttpReply& r) { r.announcedLength = 101; }, length},
         {"body cut off past its range", [](HttpReply& r) { r.bodyOverflowed = true; }, length},
         {"body broke off", [](HttpReply& r) { r.bodyComplete = false; }, length},
-        {"length before identity", [](HttpReply& r) { r.announcedLength = -1; r.headers.remove("etag"); }, length},
+        {"length before identity",
+            [](HttpReply& r) {
+                r.announcedLength = -1;
+                r.headers.remove("etag");
+            },
+            length},
         {"X-ORVO-SHA256 missing", [](HttpReply& r) { r.headers.remove("x-orvo-sha256"); }, identity},
         {"X-ORVO-SHA256 other", [&](HttpReply& r) { r.headers["x-orvo-sha256"] = other; }, identity},
         {"X-ORVO-SHA256 capitals with colons",
-            [](HttpReply& r) { r.headers["x-orvo-sha256"] = kDigest.toUpper().toLatin1().insert(4, ':'); }, QStringLiteral("<ok>")},
+            [](HttpReply& r) { r.headers["x-orvo-sha256"] = kDigest.toUpper().toLatin1().insert(4, ':'); },
+            QStringLiteral("<ok>")},
         {"ETag missing", [](HttpReply& r) { r.headers.remove("etag"); }, identity},
         {"ETag weak quoted capitals",
-            [](HttpReply& r) { r.headers["etag"] = "W/\"SHA256:" + kDigest.toUpper().toLatin1() + "\""; }, QStringLiteral("<ok>")},
+            [](HttpReply& r) { r.headers["etag"] = "W/\"SHA256:" + kDigest.toUpper().toLatin1() + "\""; },
+            QStringLiteral("<ok>")},
         {"ETag other digest", [&](HttpReply& r) { r.headers["etag"] = "sha256:" + other; }, identity},
         {"ETag without prefix", [](HttpReply& r) { r.headers["etag"] = "\"" + kDigest.toLatin1() + "\""; }, identity},
     };

@@ -39,7 +39,8 @@ std::string outcomeOf(Call call)
     try {
         call();
     } catch (const TransferProtocolError& error) {
-        return (error.kind() == TransferProtocolError::Kind::http ? "http: " : "invalid: ") + error.description().toStdString();
+        return (error.kind() == TransferProtocolError::Kind::http ? "http: " : "invalid: ")
+            + error.description().toStdString();
     } catch (const TransportError& error) {
         static const char* kinds[] = {"connection", "timedOut", "certificateRejected", "tls", "cancelled", "other"};
         return std::string("transport ") + kinds[int(error.kind())];
@@ -49,8 +50,14 @@ std::string outcomeOf(Call call)
     return "<ok>";
 }
 
-std::string invalid(const char* text) { return std::string("invalid: ") + text; }
-std::string http(int status) { return "http: Transfer server returned HTTP " + std::to_string(status) + "."; }
+std::string invalid(const char* text)
+{
+    return std::string("invalid: ") + text;
+}
+std::string http(int status)
+{
+    return "http: Transfer server returned HTTP " + std::to_string(status) + ".";
+}
 
 // A clock the test moves by hand.
 struct ManualClock {
@@ -91,8 +98,8 @@ protected:
     const SimulatedClip& clip() const { return clips.emplace_back(phone->clips().first()); }
     QUrl clipURL() const
     {
-        return TransferProtocol::resolvedClipURL(QStringLiteral("/orvo/v1/files/") + clip().clipId, clip().clipId,
-            phone->catalogURL(), false);
+        return TransferProtocol::resolvedClipURL(
+            QStringLiteral("/orvo/v1/files/") + clip().clipId, clip().clipId, phone->catalogURL(), false);
     }
     QByteArray expectedBytes(qint64 start, qint64 end) const
     {
@@ -137,8 +144,9 @@ TEST_F(TransferClientTest, PairsAndSendsTheRequestTheProtocolDescribes)
     EXPECT_GE(lifetime, 890);
     EXPECT_LE(lifetime, 910);
     const TransferSessionSummary summary = client->summary();
-    EXPECT_EQ(summary, (TransferSessionSummary{client->deviceId(), client->deviceName(), client->sessionId(),
-                           client->expiresAt(), client->fingerprint()}));
+    EXPECT_EQ(summary,
+        (TransferSessionSummary{client->deviceId(), client->deviceName(), client->sessionId(), client->expiresAt(),
+            client->fingerprint()}));
 
     const auto requests = phone->requests();
     ASSERT_EQ(requests.size(), 1);
@@ -176,17 +184,20 @@ TEST_F(TransferClientTest, RefusalsBeforeSendingReachNothing)
         std::string expected;
     };
     const Case cases[] = {
-        {"legacy service", legacy, QStringLiteral("123456"), true, invalid("This camera is not advertising authenticated transfer.")},
-        {"http catalog", http, QStringLiteral("123456"), true, invalid("This camera is not advertising authenticated transfer.")},
+        {"legacy service", legacy, QStringLiteral("123456"), true,
+            invalid("This camera is not advertising authenticated transfer.")},
+        {"http catalog", http, QStringLiteral("123456"), true,
+            invalid("This camera is not advertising authenticated transfer.")},
         {"not confirmed", phone->discoveredDevice(), QStringLiteral("12 34"), false,
             invalid("Confirm that the fingerprint shown on both devices matches.")},
-        {"bad code", phone->discoveredDevice(), QStringLiteral("123 456"), true, invalid("Enter the six-digit code shown on the camera.")},
+        {"bad code", phone->discoveredDevice(), QStringLiteral("123 456"), true,
+            invalid("Enter the six-digit code shown on the camera.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(outcomeOf([&] {
-            await(AuthenticatedTransferClient::pair(c.device, c.code, QStringLiteral("c"), QStringLiteral("n"), c.confirmed,
-                transferConfig));
+            await(AuthenticatedTransferClient::pair(
+                c.device, c.code, QStringLiteral("c"), QStringLiteral("n"), c.confirmed, transferConfig));
         }),
             c.expected);
     }
@@ -235,8 +246,8 @@ TEST_F(TransferClientTest, ACertificateTrustedByACAIsStillRefused)
     DiscoveredDevice pinnedToLeaf = phone->discoveredDevice();
     pinnedToLeaf.certificateSHA256 = leaf.certificateSHA256();
     EXPECT_EQ(outcomeOf([&] {
-        await(AuthenticatedTransferClient::pair(pinnedToLeaf, QStringLiteral("123456"), QStringLiteral("c"),
-            QStringLiteral("n"), true, transferConfig));
+        await(AuthenticatedTransferClient::pair(
+            pinnedToLeaf, QStringLiteral("123456"), QStringLiteral("c"), QStringLiteral("n"), true, transferConfig));
     }),
         http(403));
     EXPECT_EQ(phone->requests().size(), 1);
@@ -250,37 +261,64 @@ TEST_F(TransferClientTest, PairingFailuresFromThePhone)
         std::string expected;
     };
     const Case cases[] = {
-        {"redirect is not followed", [&] {
-             ReplyFault fault;
-             fault.redirectTo = QByteArray("https://127.0.0.3:9/orvo/v1/pair");
-             phone->setReplyFault(Route::pairing, fault); }, http(302)},
-        {"server error", [&] {
-             ReplyFault fault;
-             fault.status = 500;
-             phone->setReplyFault(Route::pairing, fault); }, http(500)},
-        {"hang-up without reply", [&] {
-             ReplyFault fault;
-             fault.closeWithoutReply = true;
-             phone->setReplyFault(Route::pairing, fault); }, "transport connection"},
-        {"reply cut short", [&] {
-             ReplyFault fault;
-             fault.dropAfterBodyBytes = 10;
-             phone->setReplyFault(Route::pairing, fault); }, "transport connection"},
-        {"wrong scope", [&] {
-             phone->setPairingReplyEditor([](QJsonObject& o) { o.insert(QStringLiteral("scopes"), QJsonArray{QStringLiteral("catalog.read")}); }); },
+        {"redirect is not followed",
+            [&] {
+                ReplyFault fault;
+                fault.redirectTo = QByteArray("https://127.0.0.3:9/orvo/v1/pair");
+                phone->setReplyFault(Route::pairing, fault);
+            },
+            http(302)},
+        {"server error",
+            [&] {
+                ReplyFault fault;
+                fault.status = 500;
+                phone->setReplyFault(Route::pairing, fault);
+            },
+            http(500)},
+        {"hang-up without reply",
+            [&] {
+                ReplyFault fault;
+                fault.closeWithoutReply = true;
+                phone->setReplyFault(Route::pairing, fault);
+            },
+            "transport connection"},
+        {"reply cut short",
+            [&] {
+                ReplyFault fault;
+                fault.dropAfterBodyBytes = 10;
+                phone->setReplyFault(Route::pairing, fault);
+            },
+            "transport connection"},
+        {"wrong scope",
+            [&] {
+                phone->setPairingReplyEditor([](QJsonObject& o) {
+                    o.insert(QStringLiteral("scopes"), QJsonArray{QStringLiteral("catalog.read")});
+                });
+            },
             invalid("Pairing response is incomplete or grants the wrong scope.")},
-        {"other certificate named", [&] {
-             phone->setPairingReplyEditor([](QJsonObject& o) { o.insert(QStringLiteral("certificateSHA256"), QString(64, QLatin1Char('0'))); }); },
+        {"other certificate named",
+            [&] {
+                phone->setPairingReplyEditor([](QJsonObject& o) {
+                    o.insert(QStringLiteral("certificateSHA256"), QString(64, QLatin1Char('0')));
+                });
+            },
             invalid("Certificate fingerprint changed during pairing.")},
-        {"expiry too far", [&] {
-             phone->setPairingReplyEditor([](QJsonObject& o) {
-                 o.insert(QStringLiteral("expiresAt"), QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate)); }); },
+        {"expiry too far",
+            [&] {
+                phone->setPairingReplyEditor([](QJsonObject& o) {
+                    o.insert(QStringLiteral("expiresAt"),
+                        QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate));
+                });
+            },
             invalid("Transfer session expiry is invalid.")},
-        {"session id that would add a header line", [&] {
-             phone->setPairingReplyEditor([](QJsonObject& o) { o.insert(QStringLiteral("sessionId"), QStringLiteral("s\r\nX-Evil: 1")); }); },
+        {"session id that would add a header line",
+            [&] {
+                phone->setPairingReplyEditor(
+                    [](QJsonObject& o) { o.insert(QStringLiteral("sessionId"), QStringLiteral("s\r\nX-Evil: 1")); });
+            },
             invalid("Pairing response is incomplete or grants the wrong scope.")},
-        {"reply without foregroundOnly", [&] {
-             phone->setPairingReplyEditor([](QJsonObject& o) { o.remove(QStringLiteral("foregroundOnly")); }); },
+        {"reply without foregroundOnly",
+            [&] { phone->setPairingReplyEditor([](QJsonObject& o) { o.remove(QStringLiteral("foregroundOnly")); }); },
             "other: Missing required key at \"foregroundOnly\"."},
     };
     for (const Case& c : cases) {
@@ -331,9 +369,27 @@ TEST_F(TransferClientTest, CatalogFailures)
         std::string expected;
     };
     const Case cases[] = {
-        {"404", [&] { ReplyFault f; f.status = 404; phone->setReplyFault(Route::catalog, f); }, http(404)},
-        {"redirect", [&] { ReplyFault f; f.redirectTo = QByteArray("/elsewhere"); phone->setReplyFault(Route::catalog, f); }, http(302)},
-        {"cut short", [&] { ReplyFault f; f.dropAfterBodyBytes = 20; phone->setReplyFault(Route::catalog, f); }, "transport connection"},
+        {"404",
+            [&] {
+                ReplyFault f;
+                f.status = 404;
+                phone->setReplyFault(Route::catalog, f);
+            },
+            http(404)},
+        {"redirect",
+            [&] {
+                ReplyFault f;
+                f.redirectTo = QByteArray("/elsewhere");
+                phone->setReplyFault(Route::catalog, f);
+            },
+            http(302)},
+        {"cut short",
+            [&] {
+                ReplyFault f;
+                f.dropAfterBodyBytes = 20;
+                phone->setReplyFault(Route::catalog, f);
+            },
+            "transport connection"},
         {"too large", [&] { phone->setCatalogBody(QByteArray(2 * 1024 * 1024, ' ')); }, "transport other"},
     };
     transferConfig.maximumReplyBytes = 1024 * 1024;
@@ -388,7 +444,8 @@ TEST_F(TransferClientTest, FetchesVerifiedRangesOverOneConnection)
     EXPECT_EQ(requests[0].header("Accept-Encoding"), "identity");
     EXPECT_EQ(requests[0].header("Authorization"), "Bearer <issued token>");
     EXPECT_EQ(requests[0].header("X-ORVO-Session-ID"), phone->config().sessionId.toUtf8());
-    EXPECT_EQ(requests[4].header("Range"), "bytes=" + QByteArray::number(size - 1) + "-" + QByteArray::number(size - 1));
+    EXPECT_EQ(
+        requests[4].header("Range"), "bytes=" + QByteArray::number(size - 1) + "-" + QByteArray::number(size - 1));
     EXPECT_EQ(phone->connectionsAccepted(), 1);
 
     // The catalog digest may be written in capitals with separators.
@@ -403,10 +460,12 @@ TEST_F(TransferClientTest, TheFullChunkSizeIsAcceptedAndOneByteMoreIsNotSent)
     const SimulatedClip big = phone->clips().last();
     const Client client = pairAndForget();
     const QUrl url = phone->catalogURL().resolved(QUrl(QStringLiteral("/orvo/v1/files/") + big.clipId));
-    const QByteArray chunk = await(client->fetchRange(url, 0, TransferProtocol::chunkSize - 1, big.sizeBytes, big.sha256));
+    const QByteArray chunk
+        = await(client->fetchRange(url, 0, TransferProtocol::chunkSize - 1, big.sizeBytes, big.sha256));
     EXPECT_EQ(chunk.size(), TransferProtocol::chunkSize);
     EXPECT_EQ(phone->requests().size(), 1);
-    EXPECT_EQ(outcomeOf([&] { await(client->fetchRange(url, 0, TransferProtocol::chunkSize, big.sizeBytes, big.sha256)); }),
+    EXPECT_EQ(
+        outcomeOf([&] { await(client->fetchRange(url, 0, TransferProtocol::chunkSize, big.sizeBytes, big.sha256)); }),
         invalid("Requested byte range exceeds the 8 MiB transfer limit."));
     EXPECT_EQ(phone->requests().size(), 1);
 }
@@ -430,8 +489,10 @@ TEST_F(TransferClientTest, RangeRequestsRefusedBeforeSending)
         {"end at the size", clipURL(), 0, size, clip().sha256, invalid("Requested byte range is invalid.")},
         {"reversed", clipURL(), 5, 4, clip().sha256, invalid("Requested byte range is invalid.")},
         {"bad digest", clipURL(), 0, 4, QStringLiteral("abc"), invalid("Catalog SHA-256 is invalid.")},
-        {"other port", otherPort, 0, 4, clip().sha256, invalid("Transfer request attempted to leave the paired HTTPS origin.")},
-        {"plain http", overHttp, 0, 4, clip().sha256, invalid("Transfer request attempted to leave the paired HTTPS origin.")},
+        {"other port", otherPort, 0, 4, clip().sha256,
+            invalid("Transfer request attempted to leave the paired HTTPS origin.")},
+        {"plain http", overHttp, 0, 4, clip().sha256,
+            invalid("Transfer request attempted to leave the paired HTTPS origin.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,8 +515,16 @@ TEST_F(TransferClientTest, RangeRepliesThePhoneGetsWrong)
         ReplyFault reply;
         std::string expected;
     };
-    auto rf = [](auto edit) { RangeFault f; edit(f); return f; };
-    auto re = [](auto edit) { ReplyFault f; edit(f); return f; };
+    auto rf = [](auto edit) {
+        RangeFault f;
+        edit(f);
+        return f;
+    };
+    auto re = [](auto edit) {
+        ReplyFault f;
+        edit(f);
+        return f;
+    };
     const Case cases[] = {
         {"200 with the whole file", rf([](RangeFault& f) { f.ignoreRange = true; }), {}, http(200)},
         {"not found", {}, re([](ReplyFault& f) { f.status = 404; }), http(404)},
@@ -465,8 +534,10 @@ TEST_F(TransferClientTest, RangeRepliesThePhoneGetsWrong)
         {"Accept-Ranges none", rf([](RangeFault& f) { f.acceptRanges.value = QByteArray("none"); }), {}, ranges},
         {"Accept-Ranges missing", rf([](RangeFault& f) { f.acceptRanges.omit = true; }), {}, ranges},
         {"Content-Range missing", rf([](RangeFault& f) { f.contentRange.omit = true; }), {}, wrongRange},
-        {"Content-Range other total", rf([](RangeFault& f) { f.contentRange.value = QByteArray("bytes 0-9/11"); }), {}, wrongRange},
-        {"Content-Range unsatisfied form", rf([](RangeFault& f) { f.contentRange.value = QByteArray("bytes */3145733"); }), {}, wrongRange},
+        {"Content-Range other total", rf([](RangeFault& f) { f.contentRange.value = QByteArray("bytes 0-9/11"); }), {},
+            wrongRange},
+        {"Content-Range unsatisfied form",
+            rf([](RangeFault& f) { f.contentRange.value = QByteArray("bytes */3145733"); }), {}, wrongRange},
         {"short body", rf([](RangeFault& f) { f.bodyLengthDelta = -3; }), {}, length},
         {"long body", rf([](RangeFault& f) { f.bodyLengthDelta = 4096; }), {}, length},
         {"chunked body", rf([](RangeFault& f) { f.chunked = true; }), {}, length},
@@ -477,8 +548,9 @@ TEST_F(TransferClientTest, RangeRepliesThePhoneGetsWrong)
         {"X-ORVO-SHA256 other", rf([&](RangeFault& f) { f.sha256.value = otherDigest; }), {}, identity},
         {"ETag missing", rf([](RangeFault& f) { f.etag.omit = true; }), {}, identity},
         {"ETag other", rf([&](RangeFault& f) { f.etag.value = "\"sha256:" + otherDigest + "\""; }), {}, identity},
-        {"ETag weak quoted capitals", rf([&](RangeFault& f) {
-             f.etag.value = "W/\"SHA256:" + clip().sha256.toUpper().toLatin1() + "\""; }), {}, "<ok>"},
+        {"ETag weak quoted capitals",
+            rf([&](RangeFault& f) { f.etag.value = "W/\"SHA256:" + clip().sha256.toUpper().toLatin1() + "\""; }), {},
+            "<ok>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,8 +672,16 @@ TEST_F(TransferClientTest, EndTellsThePhoneAndFinishesTheSession)
     EXPECT_EQ(phone->requests().size(), 1);
 
     // A failing phone does not make end fail.
-    for (const auto& fault : {[] { ReplyFault f; f.status = 500; return f; }(),
-             [] { ReplyFault f; f.closeWithoutReply = true; return f; }()}) {
+    for (const auto& fault : {[] {
+                                  ReplyFault f;
+                                  f.status = 500;
+                                  return f;
+                              }(),
+             [] {
+                 ReplyFault f;
+                 f.closeWithoutReply = true;
+                 return f;
+             }()}) {
         const Client other = pair();
         phone->setReplyFault(Route::sessionEnd, fault);
         EXPECT_EQ(outcomeOf([&] { await(other->end()); }), "<ok>");
@@ -651,8 +731,8 @@ TEST_F(TransferClientTest, SecretsStayOutOfErrorTexts)
 TEST_F(TransferClientTest, AHeaderThatWouldSplitIntoLinesIsNeverSent)
 {
     PinnedHTTPSSession session(PinnedHTTPSDelegate(*phone->discoveredDevice().certificateSHA256), transferConfig);
-    const QByteArray unsafe[] = {QByteArray("s\r\nX-Evil: 1"), QByteArray("s\nX-Evil: 1"), QByteArray("s\0t", 3),
-        QByteArray("s\x7f")};
+    const QByteArray unsafe[]
+        = {QByteArray("s\r\nX-Evil: 1"), QByteArray("s\nX-Evil: 1"), QByteArray("s\0t", 3), QByteArray("s\x7f")};
     for (const QByteArray& value : unsafe) {
         SCOPED_TRACE(value.toHex().toStdString());
         HttpRequest request;

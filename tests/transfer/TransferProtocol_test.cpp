@@ -58,8 +58,8 @@ TEST(TransferProtocol, IsValidSHA256)
         {kDigest.left(63), false},
         {kDigest + QStringLiteral("0"), false},
         {kDigest.left(63) + QStringLiteral("g"), false},
-        {QString(64, QChar(0xFF10)), true},       // full-width zeros
-        {QString(64, QChar(0x0660)), false},      // Arabic-Indic zeros are no hexadecimal digits
+        {QString(64, QChar(0xFF10)), true}, // full-width zeros
+        {QString(64, QChar(0x0660)), false}, // Arabic-Indic zeros are no hexadecimal digits
         {kDigest.left(63) + QStringLiteral("a\u0301"), false}, // combining mark after a digit
         {QString(), false},
     };
@@ -88,11 +88,11 @@ TEST(TransferProtocol, IsValidPairingCodeCountsCharactersAndUsesTheNumericType)
         {QStringLiteral("1234567"), false},
         {QStringLiteral("123 456"), false},
         {QStringLiteral("12345a"), false},
-        {QStringLiteral(" 123456"), false},           // nothing is trimmed here
+        {QStringLiteral(" 123456"), false}, // nothing is trimmed here
         {QStringLiteral("\u0661\u0662\u0663\u0664\u0665\u0666"), true}, // Arabic-Indic digits
-        {QStringLiteral("\u00bd\u2163\u2460123"), true},                // fraction, Roman numeral, circled one
+        {QStringLiteral("\u00bd\u2163\u2460123"), true}, // fraction, Roman numeral, circled one
         {QStringLiteral("\u4e00\u4e8c\u4e09\u56db\u4e94\u516d"), true}, // CJK numerals have a numeric type
-        {QStringLiteral("1\u030123456"), true},       // six characters; the first has a combining mark
+        {QStringLiteral("1\u030123456"), true}, // six characters; the first has a combining mark
         {QString::fromUcs4(U"\U0001D7CE\U0001D7CF2345"), true}, // mathematical digits outside the BMP
         {QStringLiteral("\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16"), true},
         {QString(), false},
@@ -126,8 +126,10 @@ TEST(TransferProtocol, Origin)
         SCOPED_TRACE(c.url);
         EXPECT_EQ(tp::origin(QUrl(QString::fromUtf8(c.url))), c.origin);
     }
-    EXPECT_TRUE(tp::isSameOrigin(QUrl(QStringLiteral("https://a.local/")), QUrl(QStringLiteral("https://A.local:443/z"))));
-    EXPECT_FALSE(tp::isSameOrigin(QUrl(QStringLiteral("https://a.local/")), QUrl(QStringLiteral("https://a.local:8443/"))));
+    EXPECT_TRUE(
+        tp::isSameOrigin(QUrl(QStringLiteral("https://a.local/")), QUrl(QStringLiteral("https://A.local:443/z"))));
+    EXPECT_FALSE(
+        tp::isSameOrigin(QUrl(QStringLiteral("https://a.local/")), QUrl(QStringLiteral("https://a.local:8443/"))));
     EXPECT_TRUE(tp::isSameOrigin(QUrl(QStringLiteral("/a")), QUrl(QStringLiteral("/b"))));
     EXPECT_FALSE(tp::isSameOrigin(QUrl(QStringLiteral("/a")), QUrl(QStringLiteral("https://a.local/"))));
 }
@@ -149,9 +151,11 @@ TEST(TransferProtocol, EndpointKeepsTheOriginAndReplacesPathQueryAndFragment)
     // An advertised path with line breaks or a NUL cannot reach the request
     // line as they stand: the URL that is sent carries them encoded.
     const QUrl controls = tp::endpoint(base, QString::fromUtf8("/p\r\nX-Evil: 1\0z", 15));
-    EXPECT_EQ(controls.toString(QUrl::FullyEncoded), QStringLiteral("https://user@phone.local:8443/p%0D%0AX-Evil:%201%00z"));
+    EXPECT_EQ(
+        controls.toString(QUrl::FullyEncoded), QStringLiteral("https://user@phone.local:8443/p%0D%0AX-Evil:%201%00z"));
 
-    EXPECT_EQ(protocolErrorText([] { tp::endpoint(QUrl(QStringLiteral("http://phone.local/c")), QStringLiteral("/p")); }),
+    EXPECT_EQ(
+        protocolErrorText([] { tp::endpoint(QUrl(QStringLiteral("http://phone.local/c")), QStringLiteral("/p")); }),
         QStringLiteral("Authenticated transfer requires HTTPS."));
     EXPECT_EQ(protocolErrorText([] { tp::endpoint(QUrl(), QStringLiteral("/p")); }),
         QStringLiteral("Authenticated transfer requires HTTPS."));

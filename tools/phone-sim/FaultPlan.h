@@ -18,24 +18,24 @@ struct HeaderFault {
 // Faults of any reply on a route. Several may be combined; they apply in the
 // order of the fields.
 struct ReplyFault {
-    bool closeWithoutReply = false;          // read the request, then hang up
-    bool hold = false;                       // hold before the reply until releaseHeld()
-    std::optional<int> status;               // answer this status with an empty body
-    std::optional<QByteArray> redirectTo;    // answer 302 with this Location
+    bool closeWithoutReply = false; // read the request, then hang up
+    bool hold = false; // hold before the reply until releaseHeld()
+    std::optional<int> status; // answer this status with an empty body
+    std::optional<QByteArray> redirectTo; // answer 302 with this Location
     std::optional<qint64> holdAfterBodyBytes; // send this many body bytes, then hold
     std::optional<qint64> dropAfterBodyBytes; // send this many body bytes, then hang up
 };
 
 // Faults particular to file range replies.
 struct RangeFault {
-    bool ignoreRange = false;          // answer 200 with the whole file
+    bool ignoreRange = false; // answer 200 with the whole file
     HeaderFault acceptRanges;
     HeaderFault contentRange;
-    HeaderFault sha256;                // "X-ORVO-SHA256"
+    HeaderFault sha256; // "X-ORVO-SHA256"
     HeaderFault etag;
-    HeaderFault contentLength;         // omit: the body ends when the connection closes
-    qint64 bodyLengthDelta = 0;        // send (and announce) this many bytes more or fewer
-    bool chunked = false;              // chunked framing, no announced length
+    HeaderFault contentLength; // omit: the body ends when the connection closes
+    qint64 bodyLengthDelta = 0; // send (and announce) this many bytes more or fewer
+    bool chunked = false; // chunked framing, no announced length
     std::optional<qint64> corruptByteAt; // flip one body byte at this offset of the range
 };
 

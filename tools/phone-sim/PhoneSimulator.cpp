@@ -29,17 +29,28 @@ const QString kProjectId = QStringLiteral("A0B1C2D3-E4F5-4061-8273-94A5B6C7D8E9"
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -96,12 +107,12 @@ PhoneSimulator::PhoneSimulator(PhoneSimulatorConfig config)
     : m_config(std::move(config)), m_identity(TlsIdentity::selfSigned(m_config.serviceName)),
       m_advertisedDigest(m_identity.certificateSHA256())
 {
-    m_server = std::make_unique<TlsServer>(m_config.address, m_config.port, m_identity,
-        [this](ServerConnection& connection) { serve(connection); });
+    m_server = std::make_unique<TlsServer>(
+        m_config.address, m_config.port, m_identity, [this](ServerConnection& connection) { serve(connection); });
     if (m_config.advertise) {
         m_publisher = std::make_unique<QProcess>();
-        QStringList arguments{QStringLiteral("-s"), m_config.serviceName, QStringLiteral("_orvo-transfer._tcp"),
-            QString::number(port())};
+        QStringList arguments{
+            QStringLiteral("-s"), m_config.serviceName, QStringLiteral("_orvo-transfer._tcp"), QString::number(port())};
         arguments += txtRecord();
         m_publisher->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_publisher->start(QStringLiteral("avahi-publish"), arguments);
@@ -335,7 +346,8 @@ RecordedRequest PhoneSimulator::record(const ServerRequest& request) const
     for (const auto& [name, value] : request.headers) {
         if (name.compare("Authorization", Qt::CaseInsensitive) == 0) {
             const bool issued = value.startsWith("Bearer ") && m_tokens.contains(value.mid(7));
-            recorded.headers.append({name, issued ? QByteArray("Bearer <issued token>") : QByteArray("<unknown credentials>")});
+            recorded.headers.append(
+                {name, issued ? QByteArray("Bearer <issued token>") : QByteArray("<unknown credentials>")});
         } else {
             recorded.headers.append({name, value});
         }
@@ -344,7 +356,8 @@ RecordedRequest PhoneSimulator::record(const ServerRequest& request) const
         QJsonObject body = QJsonDocument::fromJson(request.body).object();
         if (body.contains(QStringLiteral("pairingCode"))) {
             const bool right = body.value(QStringLiteral("pairingCode")).toString() == m_config.pairingCode;
-            body.insert(QStringLiteral("pairingCode"), right ? QStringLiteral("<code>") : QStringLiteral("<wrong code>"));
+            body.insert(
+                QStringLiteral("pairingCode"), right ? QStringLiteral("<code>") : QStringLiteral("<wrong code>"));
             recorded.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         }
     }
@@ -380,7 +393,8 @@ bool PhoneSimulator::isAuthorized(const ServerRequest& request) const
 
 std::optional<SimulatedClip> PhoneSimulator::clipForTarget(const QByteArray& target) const
 {
-    const QString clipId = QString::fromUtf8(QByteArray::fromPercentEncoding(targetPath(target).mid(kFileRoute.size())));
+    const QString clipId
+        = QString::fromUtf8(QByteArray::fromPercentEncoding(targetPath(target).mid(kFileRoute.size())));
     std::lock_guard lock(m_mutex);
     for (const SimulatedClip& clip : m_clips)
         if (clip.clipId == clipId)
@@ -485,9 +499,8 @@ bool PhoneSimulator::answerPairing(ServerConnection& connection, const ServerReq
     response.deviceId = m_config.deviceId;
     response.sessionId = m_config.sessionId;
     response.bearerToken = QString::fromLatin1(token);
-    response.expiresAt = QDateTime::currentDateTimeUtc()
-                             .addSecs(m_config.sessionLifetime.count())
-                             .toString(Qt::ISODateWithMs);
+    response.expiresAt
+        = QDateTime::currentDateTimeUtc().addSecs(m_config.sessionLifetime.count()).toString(Qt::ISODateWithMs);
     response.scopes = {QStringLiteral("catalog.read"), QStringLiteral("files.read")};
     response.certificateSHA256 = m_advertisedDigest;
     response.foregroundOnly = true;
@@ -504,8 +517,8 @@ bool PhoneSimulator::answerPairing(ServerConnection& connection, const ServerReq
         QJsonDocument(body).toJson(QJsonDocument::Compact), fault);
 }
 
-bool PhoneSimulator::answerFile(ServerConnection& connection, const ServerRequest& request, const SimulatedClip& clip,
-    const ReplyFault& fault)
+bool PhoneSimulator::answerFile(
+    ServerConnection& connection, const ServerRequest& request, const SimulatedClip& clip, const ReplyFault& fault)
 {
     RangeFault rf;
     {
@@ -530,7 +543,8 @@ bool PhoneSimulator::answerFile(ServerConnection& connection, const ServerReques
     applyHeader(headers, "Accept-Ranges", "bytes", rf.acceptRanges);
     if (status == 206)
         applyHeader(headers, "Content-Range",
-            "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) + '/' + QByteArray::number(clip.sizeBytes),
+            "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) + '/'
+                + QByteArray::number(clip.sizeBytes),
             rf.contentRange);
     if (rf.chunked)
         headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));

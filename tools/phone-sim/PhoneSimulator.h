@@ -32,7 +32,7 @@ struct ServerRequest;
 
 struct PhoneSimulatorConfig {
     QString address = QStringLiteral("127.0.0.1"); // an address of 127.0.0.0/8 in tests
-    quint16 port = 0;                               // 0: an ephemeral port
+    quint16 port = 0; // 0: an ephemeral port
     QString serviceName = QStringLiteral("Simulated Phone");
     QString deviceId = QStringLiteral("6F1C2A3B-4D5E-4F60-8172-839405A6B7C8");
     QString deviceName = QStringLiteral("Simulated Phone");
@@ -109,8 +109,8 @@ private:
     void serve(ServerConnection& connection);
     bool answer(ServerConnection& connection, const ServerRequest& request);
     bool answerPairing(ServerConnection& connection, const ServerRequest& request);
-    bool answerFile(ServerConnection& connection, const ServerRequest& request, const SimulatedClip& clip,
-        const ReplyFault& fault);
+    bool answerFile(
+        ServerConnection& connection, const ServerRequest& request, const SimulatedClip& clip, const ReplyFault& fault);
     // A reply whose body is held in memory, with the body faults applied.
     bool writeReply(ServerConnection& connection, int status, QList<QPair<QByteArray, QByteArray>> headers,
         const QByteArray& body, const ReplyFault& fault);

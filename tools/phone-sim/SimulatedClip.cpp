@@ -46,8 +46,8 @@ FileHandle openForReading(const QString& path)
 // A stable clip id derived from the name, so that catalogs repeat across runs.
 QString clipIdFor(const QString& fileName, qint64 sizeBytes)
 {
-    const QByteArray digest = QCryptographicHash::hash((fileName + QString::number(sizeBytes)).toUtf8(),
-        QCryptographicHash::Sha256);
+    const QByteArray digest
+        = QCryptographicHash::hash((fileName + QString::number(sizeBytes)).toUtf8(), QCryptographicHash::Sha256);
     return QUuid::fromRfc4122(digest.left(16)).toString(QUuid::WithoutBraces).toUpper();
 }
 

@@ -14,7 +14,7 @@ struct SimulatedClip {
     QString fileName;
     qint64 sizeBytes = 0;
     QString sha256; // of the whole content, lower-case hexadecimal
-    QString path;   // the file served, empty for generated content
+    QString path; // the file served, empty for generated content
     quint64 seed = 0;
 
     // Builds the entry and computes its digest. Throws std::runtime_error.

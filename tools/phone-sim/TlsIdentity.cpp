@@ -31,13 +31,19 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value)
 
 } // namespace
 
-void TlsIdentity::KeyDeleter::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-void TlsIdentity::CertificateDeleter::operator()(X509* certificate) const { X509_free(certificate); }
-
-TlsIdentity::TlsIdentity(std::unique_ptr<EVP_PKEY, KeyDeleter> key, std::unique_ptr<X509, CertificateDeleter> certificate)
-    : m_key(std::move(key)), m_certificate(std::move(certificate))
+void TlsIdentity::KeyDeleter::operator()(EVP_PKEY* key) const
 {
+    EVP_PKEY_free(key);
 }
+void TlsIdentity::CertificateDeleter::operator()(X509* certificate) const
+{
+    X509_free(certificate);
+}
+
+TlsIdentity::TlsIdentity(
+    std::unique_ptr<EVP_PKEY, KeyDeleter> key, std::unique_ptr<X509, CertificateDeleter> certificate)
+    : m_key(std::move(key)), m_certificate(std::move(certificate))
+{ }
 
 TlsIdentity::TlsIdentity(const TlsIdentity& other)
 {
@@ -78,7 +84,8 @@ TlsIdentity TlsIdentity::make(const QString& commonName, const TlsIdentity* issu
     X509_set_pubkey(cert, key.get());
     X509_NAME* name = X509_get_subject_name(cert);
     const QByteArray cn = commonName.toUtf8();
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
     X509* issuerCert = issuer ? issuer->certificate() : cert;
     X509_set_issuer_name(cert, X509_get_subject_name(issuerCert));
     if (isAuthority) {

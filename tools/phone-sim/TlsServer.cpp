@@ -40,8 +40,7 @@ std::optional<QByteArray> ServerRequest::header(const QByteArray& name) const
 
 ServerConnection::ServerConnection(SSL* ssl, int fd, const std::atomic<bool>& stopping)
     : m_ssl(ssl), m_fd(fd), m_stopping(stopping)
-{
-}
+{ }
 
 std::optional<ServerRequest> ServerConnection::readRequest()
 {
@@ -99,8 +98,8 @@ bool ServerConnection::write(const char* data, size_t length)
     return true;
 }
 
-bool ServerConnection::waitUntil(const std::function<bool()>& released,
-    std::optional<std::chrono::steady_clock::time_point> deadline)
+bool ServerConnection::waitUntil(
+    const std::function<bool()>& released, std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     while (!released()) {
         if (m_stopping || (deadline && std::chrono::steady_clock::now() >= *deadline))

@@ -24,7 +24,9 @@ bool parseGenerated(const QString& spec, QString& name, qint64& size)
     QString number = spec.mid(eq + 1).toUpper();
     qint64 factor = 1;
     if (number.endsWith(QLatin1Char('K')) || number.endsWith(QLatin1Char('M')) || number.endsWith(QLatin1Char('G'))) {
-        factor = number.endsWith(QLatin1Char('K')) ? 1024 : number.endsWith(QLatin1Char('M')) ? 1024 * 1024 : 1024LL * 1024 * 1024;
+        factor = number.endsWith(QLatin1Char('K')) ? 1024
+            : number.endsWith(QLatin1Char('M'))    ? 1024 * 1024
+                                                   : 1024LL * 1024 * 1024;
         number.chop(1);
     }
     bool ok = false;
@@ -42,16 +44,16 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("IPv4 address to bind."),
         QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: ephemeral)."), QStringLiteral("port"),
-        QStringLiteral("0"));
-    const QCommandLineOption media(QStringLiteral("media"), QStringLiteral("Serve every file of this folder."),
-        QStringLiteral("folder"));
+    const QCommandLineOption port(
+        QStringLiteral("port"), QStringLiteral("Port (0: ephemeral)."), QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption media(
+        QStringLiteral("media"), QStringLiteral("Serve every file of this folder."), QStringLiteral("folder"));
     const QCommandLineOption generate(QStringLiteral("generate"),
         QStringLiteral("Serve generated content, e.g. take.mov=1G (repeatable)."), QStringLiteral("name=size"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Service name."), QStringLiteral("name"),
         QStringLiteral("Simulated Phone"));
-    const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Pairing code."), QStringLiteral("code"),
-        QStringLiteral("123456"));
+    const QCommandLineOption code(
+        QStringLiteral("code"), QStringLiteral("Pairing code."), QStringLiteral("code"), QStringLiteral("123456"));
     const QCommandLineOption advertise(QStringLiteral("advertise"), QStringLiteral("Advertise with avahi-publish."));
     parser.addOptions({address, port, media, generate, name, code, advertise});
     parser.process(app);

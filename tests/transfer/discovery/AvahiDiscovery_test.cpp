@@ -69,13 +69,15 @@ TEST_F(AvahiDiscoveryTest, FindsResolvesAndLosesAdvertisedServices)
 
     const DiscoveredDevice& cam = discovery->devices().at(0);
     EXPECT_EQ(cam.serviceType, QStringLiteral("_orvo._tcp."));
-    EXPECT_EQ(cam.catalogURL.toString(), QStringLiteral("http://%1:8080/orvo/v1/catalog").arg(MdnsTestNetwork::hostName()));
+    EXPECT_EQ(
+        cam.catalogURL.toString(), QStringLiteral("http://%1:8080/orvo/v1/catalog").arg(MdnsTestNetwork::hostName()));
     EXPECT_FALSE(cam.sessionId);
     EXPECT_EQ(cam.pairPath, QStringLiteral("/orvo/v1/pair"));
 
     const DiscoveredDevice& phone = discovery->devices().at(1);
     EXPECT_EQ(phone.serviceType, QStringLiteral("_orvo-transfer._tcp."));
-    EXPECT_EQ(phone.catalogURL.toString(), QStringLiteral("https://%1:8443/orvo/v1/catalog").arg(MdnsTestNetwork::hostName()));
+    EXPECT_EQ(phone.catalogURL.toString(),
+        QStringLiteral("https://%1:8443/orvo/v1/catalog").arg(MdnsTestNetwork::hostName()));
     EXPECT_EQ(phone.sessionId, QStringLiteral("session-1"));
     EXPECT_EQ(phone.deviceId, QString("")); // a key without "=" reads as empty
     EXPECT_EQ(phone.certificateSHA256, kDigest);

@@ -31,12 +31,13 @@ TEST(DiscoveryRules, TransferServiceWithFullTxtRecordSupportsAuthenticatedTransf
 {
     const auto device = deviceFromResolution(QStringLiteral("Studio Phone"), kTransfer,
         resolution(QStringLiteral("Phone.local."), 8443,
-            QList<QByteArray>{"catalog=orvo/v2/catalog", "pair=/orvo/v2/pair", "sessionId=session-7", "deviceId=device-3",
-                "fp=" + kDigest, "other=ignored"}));
+            QList<QByteArray>{"catalog=orvo/v2/catalog", "pair=/orvo/v2/pair", "sessionId=session-7",
+                "deviceId=device-3", "fp=" + kDigest, "other=ignored"}));
     ASSERT_TRUE(device);
     EXPECT_EQ(device->serviceName, QStringLiteral("Studio Phone"));
     // QUrl keeps scheme and host in their canonical lower case.
-    EXPECT_EQ(device->catalogURL.toString(QUrl::FullyEncoded), QStringLiteral("https://phone.local:8443/orvo/v2/catalog"));
+    EXPECT_EQ(
+        device->catalogURL.toString(QUrl::FullyEncoded), QStringLiteral("https://phone.local:8443/orvo/v2/catalog"));
     EXPECT_EQ(device->serviceType, kTransfer);
     EXPECT_EQ(device->pairPath, QStringLiteral("/orvo/v2/pair"));
     EXPECT_EQ(device->deviceId, QStringLiteral("device-3"));
@@ -50,7 +51,8 @@ TEST(DiscoveryRules, NoTxtRecordOrAnEmptyOneKeepsEveryDefault)
 {
     for (const auto& txt : {std::optional<QList<QByteArray>>(), std::optional<QList<QByteArray>>(QList<QByteArray>{}),
              std::optional<QList<QByteArray>>(QList<QByteArray>{QByteArray()})}) {
-        const auto device = deviceFromResolution(QStringLiteral("Phone"), kTransfer, resolution(QStringLiteral("phone.local"), 8443, txt));
+        const auto device = deviceFromResolution(
+            QStringLiteral("Phone"), kTransfer, resolution(QStringLiteral("phone.local"), 8443, txt));
         ASSERT_TRUE(device);
         EXPECT_EQ(device->catalogURL.toString(), QStringLiteral("https://phone.local:8443/orvo/v1/catalog"));
         EXPECT_EQ(device->pairPath, QStringLiteral("/orvo/v1/pair"));
@@ -74,19 +76,27 @@ TEST(DiscoveryRules, CatalogURLFromTypeHostPortAndTxt)
         const char* url; // nullptr: no device
     };
     const Case cases[] = {
-        {"legacy defaults to http", kLegacy, QStringLiteral("cam.local."), 8080, {}, "http://cam.local:8080/orvo/v1/catalog"},
-        {"scheme https on legacy", kLegacy, QStringLiteral("cam.local"), 8080, {"scheme=https"}, "https://cam.local:8080/orvo/v1/catalog"},
-        {"empty scheme keeps default", kTransfer, QStringLiteral("p.local"), 1, {"scheme="}, "https://p.local:1/orvo/v1/catalog"},
-        {"scheme not UTF-8 keeps default", kLegacy, QStringLiteral("p.local"), 80, {"scheme=\xff"}, "http://p.local:80/orvo/v1/catalog"},
-        {"other scheme as given", kTransfer, QStringLiteral("p.local"), 9, {"scheme=x-orvo+v1.2"}, "x-orvo+v1.2://p.local:9/orvo/v1/catalog"},
-        {"scheme case is canonical", kLegacy, QStringLiteral("p.local"), 9, {"scheme=HTTPS"}, "https://p.local:9/orvo/v1/catalog"},
-        {"scheme key is case-sensitive", kLegacy, QStringLiteral("p.local"), 9, {"Scheme=https"}, "http://p.local:9/orvo/v1/catalog"},
+        {"legacy defaults to http", kLegacy, QStringLiteral("cam.local."), 8080, {},
+            "http://cam.local:8080/orvo/v1/catalog"},
+        {"scheme https on legacy", kLegacy, QStringLiteral("cam.local"), 8080, {"scheme=https"},
+            "https://cam.local:8080/orvo/v1/catalog"},
+        {"empty scheme keeps default", kTransfer, QStringLiteral("p.local"), 1, {"scheme="},
+            "https://p.local:1/orvo/v1/catalog"},
+        {"scheme not UTF-8 keeps default", kLegacy, QStringLiteral("p.local"), 80, {"scheme=\xff"},
+            "http://p.local:80/orvo/v1/catalog"},
+        {"other scheme as given", kTransfer, QStringLiteral("p.local"), 9, {"scheme=x-orvo+v1.2"},
+            "x-orvo+v1.2://p.local:9/orvo/v1/catalog"},
+        {"scheme case is canonical", kLegacy, QStringLiteral("p.local"), 9, {"scheme=HTTPS"},
+            "https://p.local:9/orvo/v1/catalog"},
+        {"scheme key is case-sensitive", kLegacy, QStringLiteral("p.local"), 9, {"Scheme=https"},
+            "http://p.local:9/orvo/v1/catalog"},
         {"scheme starting with a digit", kTransfer, QStringLiteral("p.local"), 9, {"scheme=1https"}, nullptr},
         {"scheme with a blank", kTransfer, QStringLiteral("p.local"), 9, {"scheme=ht tps"}, nullptr},
         {"scheme with a colon", kTransfer, QStringLiteral("p.local"), 9, {"scheme=https:"}, nullptr},
         {"port 443 is written", kTransfer, QStringLiteral("p.local"), 443, {}, "https://p.local:443/orvo/v1/catalog"},
         {"port 80 is written", kLegacy, QStringLiteral("p.local"), 80, {}, "http://p.local:80/orvo/v1/catalog"},
-        {"only one trailing dot removed", kTransfer, QStringLiteral("p.local.."), 9, {}, "https://p.local.:9/orvo/v1/catalog"},
+        {"only one trailing dot removed", kTransfer, QStringLiteral("p.local.."), 9, {},
+            "https://p.local.:9/orvo/v1/catalog"},
         {"no host name", kTransfer, std::nullopt, 8443, {}, nullptr},
         {"empty host name", kTransfer, QString(), 8443, {}, nullptr},
         {"host name of a dot", kTransfer, QStringLiteral("."), 8443, {}, nullptr},
@@ -95,19 +105,27 @@ TEST(DiscoveryRules, CatalogURLFromTypeHostPortAndTxt)
         {"host with userinfo", kTransfer, QStringLiteral("user@evil.com"), 8443, {}, nullptr},
         {"port 0", kTransfer, QStringLiteral("p.local"), 0, {}, nullptr},
         {"negative port", kTransfer, QStringLiteral("p.local"), -1, {}, nullptr},
-        {"catalog without slash", kTransfer, QStringLiteral("p.local"), 9, {"catalog=media/list"}, "https://p.local:9/media/list"},
-        {"catalog with slash", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/media/list"}, "https://p.local:9/media/list"},
+        {"catalog without slash", kTransfer, QStringLiteral("p.local"), 9, {"catalog=media/list"},
+            "https://p.local:9/media/list"},
+        {"catalog with slash", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/media/list"},
+            "https://p.local:9/media/list"},
         {"empty catalog", kTransfer, QStringLiteral("p.local"), 9, {"catalog="}, "https://p.local:9/orvo/v1/catalog"},
-        {"catalog key alone", kTransfer, QStringLiteral("p.local"), 9, {"catalog"}, "https://p.local:9/orvo/v1/catalog"},
-        {"catalog not UTF-8", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/a\xc0\xaf"}, "https://p.local:9/orvo/v1/catalog"},
-        {"Catalog key ignored", kTransfer, QStringLiteral("p.local"), 9, {"Catalog=/x"}, "https://p.local:9/orvo/v1/catalog"},
+        {"catalog key alone", kTransfer, QStringLiteral("p.local"), 9, {"catalog"},
+            "https://p.local:9/orvo/v1/catalog"},
+        {"catalog not UTF-8", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/a\xc0\xaf"},
+            "https://p.local:9/orvo/v1/catalog"},
+        {"Catalog key ignored", kTransfer, QStringLiteral("p.local"), 9, {"Catalog=/x"},
+            "https://p.local:9/orvo/v1/catalog"},
         {"query, fragment, percent and blank stay in the path", kTransfer, QStringLiteral("p.local"), 9,
             {"catalog=/a?b=1#frag%41 z"}, "https://p.local:9/a%3Fb=1%23frag%2541%20z"},
         {"line breaks stay in the path, encoded", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/a\r\nX: 1\x01"},
             "https://p.local:9/a%0D%0AX:%201%01"},
-        {"double slash stays a path", kTransfer, QStringLiteral("p.local"), 9, {"catalog=//evil.com/c"}, "https://p.local:9//evil.com/c"},
-        {"UTF-8 path", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/k\xc3\xa4talog"}, "https://p.local:9/k%C3%A4talog"},
-        {"first of duplicate keys", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/one", "catalog=/two"}, "https://p.local:9/one"},
+        {"double slash stays a path", kTransfer, QStringLiteral("p.local"), 9, {"catalog=//evil.com/c"},
+            "https://p.local:9//evil.com/c"},
+        {"UTF-8 path", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/k\xc3\xa4talog"},
+            "https://p.local:9/k%C3%A4talog"},
+        {"first of duplicate keys", kTransfer, QStringLiteral("p.local"), 9, {"catalog=/one", "catalog=/two"},
+            "https://p.local:9/one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,13 +144,8 @@ TEST(DiscoveryRules, CatalogURLFromTypeHostPortAndTxt)
 TEST(DiscoveryRules, PairingPathFollowsTheCatalogPathRule)
 {
     const std::pair<QList<QByteArray>, const char*> cases[] = {
-        {{}, "/orvo/v1/pair"},
-        {{"pair=p/2"}, "/p/2"},
-        {{"pair=/p/2"}, "/p/2"},
-        {{"pair="}, "/orvo/v1/pair"},
-        {{"pair"}, "/orvo/v1/pair"},
-        {{"pair=\xff"}, "/orvo/v1/pair"},
-        {{"Pair=/x"}, "/orvo/v1/pair"},
+        {{}, "/orvo/v1/pair"}, {{"pair=p/2"}, "/p/2"}, {{"pair=/p/2"}, "/p/2"}, {{"pair="}, "/orvo/v1/pair"},
+        {{"pair"}, "/orvo/v1/pair"}, {{"pair=\xff"}, "/orvo/v1/pair"}, {{"Pair=/x"}, "/orvo/v1/pair"},
         {{"pair=/a b?c"}, "/a b?c"}, // a path value, encoded only when a URL is built from it
     };
     for (const auto& [txt, pairPath] : cases) {
@@ -155,16 +168,19 @@ TEST(DiscoveryRules, AdvertisedTextsAreKeptExactlyAndDropWhenNotUTF8)
     };
     const Case cases[] = {
         {"absent", {}, std::nullopt, std::nullopt, std::nullopt},
-        {"values", {"deviceId=d 1", "sessionId= s ", "fp=AB:CD"}, QStringLiteral("d 1"), QStringLiteral(" s "), QStringLiteral("AB:CD")},
+        {"values", {"deviceId=d 1", "sessionId= s ", "fp=AB:CD"}, QStringLiteral("d 1"), QStringLiteral(" s "),
+            QStringLiteral("AB:CD")},
         {"empty values are present", {"deviceId=", "sessionId=", "fp="}, QString(""), QString(""), QString("")},
-        {"keys without a value are present and empty", {"deviceId", "sessionId", "fp"}, QString(""), QString(""), QString("")},
-        {"not UTF-8 counts as absent", {"deviceId=\xff", "sessionId=\xed\xa0\x80", "fp=\xe2\x82"}, std::nullopt, std::nullopt,
-            std::nullopt},
+        {"keys without a value are present and empty", {"deviceId", "sessionId", "fp"}, QString(""), QString(""),
+            QString("")},
+        {"not UTF-8 counts as absent", {"deviceId=\xff", "sessionId=\xed\xa0\x80", "fp=\xe2\x82"}, std::nullopt,
+            std::nullopt, std::nullopt},
         {"keys are case-sensitive", {"DeviceId=d", "sessionid=s", "FP=f"}, std::nullopt, std::nullopt, std::nullopt},
         {"value after the first equals sign", {"sessionId=a=b"}, std::nullopt, QStringLiteral("a=b"), std::nullopt},
-        {"a leading byte-order mark stays", {"sessionId=\xef\xbb\xbfs"}, std::nullopt, QChar(0xFEFF) + QStringLiteral("s"),
+        {"a leading byte-order mark stays", {"sessionId=\xef\xbb\xbfs"}, std::nullopt,
+            QChar(0xFEFF) + QStringLiteral("s"), std::nullopt},
+        {"first of duplicates", {"sessionId=first", "sessionId=second"}, std::nullopt, QStringLiteral("first"),
             std::nullopt},
-        {"first of duplicates", {"sessionId=first", "sessionId=second"}, std::nullopt, QStringLiteral("first"), std::nullopt},
         {"entries starting with = are skipped", {"=sessionId=x"}, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -222,5 +238,6 @@ TEST(DiscoveryRules, TxtRecordDecoding)
 
 TEST(DiscoveryRules, ServiceKeyJoinsTypeNameAndDomain)
 {
-    EXPECT_EQ(serviceKey(kLegacy, QStringLiteral("Cam | 1"), QStringLiteral("local.")), QStringLiteral("_orvo._tcp.|Cam | 1|local."));
+    EXPECT_EQ(serviceKey(kLegacy, QStringLiteral("Cam | 1"), QStringLiteral("local.")),
+        QStringLiteral("_orvo._tcp.|Cam | 1|local."));
 }

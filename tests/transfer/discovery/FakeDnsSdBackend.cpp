@@ -11,10 +11,7 @@ namespace {
 template <typename Request>
 class FakeOperation final : public DnsSdOperation {
 public:
-    explicit FakeOperation(std::shared_ptr<Request> request)
-        : m_request(std::move(request))
-    {
-    }
+    explicit FakeOperation(std::shared_ptr<Request> request) : m_request(std::move(request)) { }
     ~FakeOperation() override { m_request->running = false; }
 
 private:
@@ -23,7 +20,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<DnsSdOperation> FakeDnsSdBackend::browse(const QString& type, const QString& domain, BrowseCallback callback)
+std::unique_ptr<DnsSdOperation> FakeDnsSdBackend::browse(
+    const QString& type, const QString& domain, BrowseCallback callback)
 {
     auto request = std::make_shared<Browse>(Browse{type, domain, std::move(callback)});
     m_browses.push_back(request);
@@ -39,7 +37,8 @@ std::unique_ptr<DnsSdOperation> FakeDnsSdBackend::resolve(const DnsSdService& se
 
 int FakeDnsSdBackend::runningBrowseCount() const
 {
-    return static_cast<int>(std::count_if(m_browses.begin(), m_browses.end(), [](const auto& b) { return b->running; }));
+    return static_cast<int>(
+        std::count_if(m_browses.begin(), m_browses.end(), [](const auto& b) { return b->running; }));
 }
 
 int FakeDnsSdBackend::resolveCount(const QString& name, const QString& type) const
@@ -76,7 +75,8 @@ void FakeDnsSdBackend::report(BrowseEvent event, const DnsSdService& service)
     ADD_FAILURE() << "no running browser for " << service.type.toStdString();
 }
 
-std::shared_ptr<FakeDnsSdBackend::Resolve> FakeDnsSdBackend::runningResolve(const QString& name, const QString& type) const
+std::shared_ptr<FakeDnsSdBackend::Resolve> FakeDnsSdBackend::runningResolve(
+    const QString& name, const QString& type) const
 {
     for (auto it = m_resolves.rbegin(); it != m_resolves.rend(); ++it)
         if ((*it)->running && (*it)->service.name == name && (*it)->service.type == type)

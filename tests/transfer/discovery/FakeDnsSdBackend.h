@@ -24,7 +24,8 @@ public:
         bool running = true;
     };
 
-    std::unique_ptr<DnsSdOperation> browse(const QString& type, const QString& domain, BrowseCallback callback) override;
+    std::unique_ptr<DnsSdOperation> browse(
+        const QString& type, const QString& domain, BrowseCallback callback) override;
     std::unique_ptr<DnsSdOperation> resolve(const DnsSdService& service, ResolveCallback callback) override;
 
     // Every browse and resolve ever started, oldest first.

@@ -9,8 +9,8 @@
 
 using namespace orvo;
 using namespace std::chrono_literals;
-using orvo::test::waitUntil;
 using orvo::test::FakeDnsSdBackend;
+using orvo::test::waitUntil;
 
 namespace {
 
@@ -28,7 +28,8 @@ DnsSdService service(const QString& name, const QString& type = kTransfer, int i
     return DnsSdService{name, type, domain, interfaceIndex, protocol};
 }
 
-DnsSdResolution resolution(const QList<QByteArray>& txt = {}, int port = 8443, const QString& host = QStringLiteral("phone.local."))
+DnsSdResolution resolution(
+    const QList<QByteArray>& txt = {}, int port = 8443, const QString& host = QStringLiteral("phone.local."))
 {
     DnsSdResolution r;
     r.hostName = host;
@@ -71,10 +72,7 @@ protected:
 
 class LANDiscoveryTimeoutTest : public LANDiscoveryTest {
 protected:
-    LANDiscoveryTimeoutTest()
-        : LANDiscoveryTest(1ms)
-    {
-    }
+    LANDiscoveryTimeoutTest() : LANDiscoveryTest(1ms) { }
 };
 
 } // namespace

@@ -52,7 +52,8 @@ QByteArray busConfig(const QString& socket)
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>system</type>
-  <listen>unix:path=)" + socket.toUtf8() + R"(</listen>
+  <listen>unix:path=)"
+        + socket.toUtf8() + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow user="*"/>
@@ -73,22 +74,23 @@ QByteArray busConfig(const QString& socket)
 QByteArray daemonConfig()
 {
     return "[server]\n"
-           "host-name=" + MdnsTestNetwork::hostName().section('.', 0, 0).toUtf8() + "\n"
-           "use-ipv4=yes\n"
-           "use-ipv6=no\n"
-           "allow-interfaces=lo\n"
-           "enable-dbus=yes\n"
-           "[wide-area]\n"
-           "enable-wide-area=no\n"
-           "[publish]\n"
-           "publish-hinfo=no\n"
-           "publish-workstation=no\n";
+           "host-name="
+        + MdnsTestNetwork::hostName().section('.', 0, 0).toUtf8()
+        + "\n"
+          "use-ipv4=yes\n"
+          "use-ipv6=no\n"
+          "allow-interfaces=lo\n"
+          "enable-dbus=yes\n"
+          "[wide-area]\n"
+          "enable-wide-area=no\n"
+          "[publish]\n"
+          "publish-hinfo=no\n"
+          "publish-workstation=no\n";
 }
 
 } // namespace
 
-MdnsTestNetwork::MdnsTestNetwork()
-    : m_dir(QDir::tempPath() + QStringLiteral("/orvo-mdns-XXXXXX"))
+MdnsTestNetwork::MdnsTestNetwork() : m_dir(QDir::tempPath() + QStringLiteral("/orvo-mdns-XXXXXX"))
 {
     static int instances = 0;
     m_namespace = QStringLiteral("orvo-mdns-%1-%2").arg(::getpid()).arg(++instances);
@@ -125,8 +127,10 @@ QString MdnsTestNetwork::unavailableReason()
         if (runProgram({program("ip"), "netns", "add", m_namespace}, &output) != 0)
             return QStringLiteral("cannot create a network namespace: ") + QString::fromLocal8Bit(output).trimmed();
         m_namespaceCreated = true;
-        if (runProgram({program("ip"), "netns", "exec", m_namespace, program("ip"), "link", "set", "lo", "up"}, &output) != 0)
-            return QStringLiteral("cannot bring up loopback in the namespace: ") + QString::fromLocal8Bit(output).trimmed();
+        if (runProgram({program("ip"), "netns", "exec", m_namespace, program("ip"), "link", "set", "lo", "up"}, &output)
+            != 0)
+            return QStringLiteral("cannot bring up loopback in the namespace: ")
+                + QString::fromLocal8Bit(output).trimmed();
     }
     return {};
 }
@@ -167,10 +171,10 @@ bool MdnsTestNetwork::startDaemon()
     // A private /run/avahi-daemon (a tmpfs in a mount namespace of its own)
     // keeps the daemon's pid file and socket apart from any other daemon.
     // ip, unshare and sh all exec, so the process started is the daemon.
-    const QString script = QStringLiteral(
-        "if [ -d /run/avahi-daemon ]; then mount -t tmpfs orvo-test /run/avahi-daemon; "
-        "else mount -t tmpfs orvo-test /run; fi || exit 1; "
-        "exec avahi-daemon --no-drop-root --no-chroot --no-rlimits --no-proc-title -f \"$1\"");
+    const QString script
+        = QStringLiteral("if [ -d /run/avahi-daemon ]; then mount -t tmpfs orvo-test /run/avahi-daemon; "
+                         "else mount -t tmpfs orvo-test /run; fi || exit 1; "
+                         "exec avahi-daemon --no-drop-root --no-chroot --no-rlimits --no-proc-title -f \"$1\"");
     m_daemon = std::make_unique<QProcess>();
     m_daemon->setProcessChannelMode(QProcess::MergedChannels);
     m_daemon->start(program("ip"),

@@ -19,10 +19,7 @@ using orvo::test::waitUntil;
 namespace {
 
 struct Pipe {
-    Pipe()
-    {
-        EXPECT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
-    }
+    Pipe() { EXPECT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0); }
     ~Pipe()
     {
         closeWriter();
