@@ -1,5 +1,5 @@
 #include "MediaFixtures.h"
-#include "Printing.h"
+#include "support/Printing.h"
 
 #include "export/AlignmentReport.h"
 #include "export/DriftEngine.h"

@@ -1,4 +1,4 @@
-#include "Printing.h"
+#include "support/Printing.h"
 
 #include "export/Placement.h"
 #include "model/DriftExportError.h"

@@ -1,4 +1,4 @@
-#include "Printing.h"
+#include "support/Printing.h"
 
 #include "export/AlignmentReport.h"
 #include "model/DriftExportError.h"

@@ -1,4 +1,4 @@
-#include "Printing.h"
+#include "support/Printing.h"
 
 #include "export/DriftEngine.h"
 #include "export/Timeline.h"

@@ -2,7 +2,7 @@
 
 #include "PhoneSimulator.h"
 #include "model/JsonReader.h"
-#include "transfer/AwaitInTest.h"
+#include "support/AwaitInTest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "AwaitInTest.h"
+#include "support/AwaitInTest.h"
 
 #include "PhoneSimulator.h"
 #include "TlsIdentity.h"

@@ -5,7 +5,7 @@
 #include "transfer/AvahiDnsSdBackend.h"
 #include "transfer/LANDiscovery.h"
 
-#include "transfer/discovery/EventLoop.h"
+#include "support/EventLoop.h"
 #include "transfer/discovery/MdnsTestNetwork.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "transfer/LANDiscovery.h"
 
-#include "transfer/discovery/EventLoop.h"
+#include "support/EventLoop.h"
 #include "transfer/discovery/FakeDnsSdBackend.h"
 
 #include <QStringList>

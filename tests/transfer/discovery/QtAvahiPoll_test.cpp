@@ -1,6 +1,6 @@
 #include "transfer/QtAvahiPoll.h"
 
-#include "transfer/discovery/EventLoop.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "transfer/discovery/EventLoop.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
