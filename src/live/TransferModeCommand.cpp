@@ -7,7 +7,6 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
-
 namespace orvo {
 
 bool isStrictUUIDText(const QString& value)
@@ -55,8 +54,8 @@ QString collectorNameForRequest(const QString& name)
     return normalized.isEmpty() ? QStringLiteral("Orvo Mac") : normalized;
 }
 
-std::optional<QByteArray> transferModeRequestData(const QString& sender, const QString& target,
-    const QString& requestID, const QString& collectorName, qint64 sentMs)
+std::optional<QByteArray> transferModeRequestData(
+    const QString& sender, const QString& target, const QString& requestID, const QString& collectorName, qint64 sentMs)
 {
     if (!isStrictUUIDText(sender))
         return std::nullopt;

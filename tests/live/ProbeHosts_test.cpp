@@ -108,8 +108,8 @@ TEST(ProbeHosts, ScanListLeavesOutOwnAddressesAndKeepsDuplicates)
     QStringList once = range(QStringLiteral("192.168.1"), 1, 254);
     once.removeOne(QStringLiteral("192.168.1.23"));
     once.removeOne(QStringLiteral("192.168.1.40"));
-    EXPECT_EQ(activeScanHosts({{QStringLiteral("192.168.1.23"), 24}, {QStringLiteral("192.168.1.40"), 24}}),
-        once + once);
+    EXPECT_EQ(
+        activeScanHosts({{QStringLiteral("192.168.1.23"), 24}, {QStringLiteral("192.168.1.40"), 24}}), once + once);
 
     // Networks in the order of the links; a public address adds nothing, but
     // an own address is left out of every network it falls into.

@@ -132,8 +132,7 @@ TEST(TransferModeCommand, CollectorNameCollapsedAndCutByCharacters)
             QString(16, 'x') + " " + QString(15, 'y')},
         {"a combining accent stays with its letter", a31 + "e\u0301" + "b", a31 + "e\u0301"},
         {"never inside a surrogate pair", a31 + "\U0001F600\U0001F600", a31 + "\U0001F600"},
-        {"a flag is one character", a31 + "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7",
-            a31 + "\U0001F1E9\U0001F1EA"},
+        {"a flag is one character", a31 + "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", a31 + "\U0001F1E9\U0001F1EA"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(normalizedCollectorName(c.input), c.normalized) << c.name;
@@ -225,8 +224,7 @@ TEST(TransferModeReply, DecoderAcceptsOnlyTheReplyForm)
         const auto reply = decodeTransferModeResponse(c.datagram);
         EXPECT_EQ(reply.has_value(), c.reply) << c.name;
         if (reply && c.reply) {
-            EXPECT_EQ(reply->sender, QJsonDocument::fromJson(c.datagram).object().value("sender").toString())
-                << c.name;
+            EXPECT_EQ(reply->sender, QJsonDocument::fromJson(c.datagram).object().value("sender").toString()) << c.name;
             EXPECT_EQ(reply->payload, QJsonDocument::fromJson(c.datagram).object().value("payload").toObject())
                 << c.name;
         }
@@ -263,8 +261,8 @@ TEST(TransferModeReply, MatchingAndOutcome)
         {"sender in another normal form", "cam-A\u030a", "127.0.0.5", pending, awaiting},
         {"another sender", "cam-B", "127.0.0.5", pending, std::nullopt},
         {"another address", "cam-\u00c5", "127.0.0.6", pending, std::nullopt},
-        {"target names this collector", "cam-\u00c5", "127.0.0.5", payload({{"accepted", true}, {"target", kCollector}}),
-            approved},
+        {"target names this collector", "cam-\u00c5", "127.0.0.5",
+            payload({{"accepted", true}, {"target", kCollector}}), approved},
         {"target names another collector", "cam-\u00c5", "127.0.0.5",
             payload({{"accepted", true}, {"target", "2c0f8a5e-1111-4a3b-8c2d-000000000000"}}), std::nullopt},
         {"target not a string passes", "cam-\u00c5", "127.0.0.5", payload({{"accepted", true}, {"target", 5}}),
