@@ -55,7 +55,7 @@ void ActiveScanner::probe(const QString& host)
     const QHostAddress address(host);
     if (address.protocol() != QAbstractSocket::IPv4Protocol)
         return;
-    if (m_settings.permitsTarget && !m_settings.permitsTarget(address))
+    if (m_settings.permitsTarget && !m_settings.permitsTarget(address.toIPv4Address()))
         return;
     const quint64 id = ++m_nextID;
     auto* probe = new IdentityProbe(

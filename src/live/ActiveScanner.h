@@ -17,9 +17,9 @@ struct ActiveScanSettings {
     quint16 port = 45455;
     std::chrono::milliseconds probeTimeout{800};
     int maximumConcurrentProbes = 24;
-    // Addresses a probe may connect to; a host it refuses is passed over
-    // without a connection. Empty: any IPv4 address.
-    std::function<bool(const QHostAddress&)> permitsTarget;
+    // Addresses (host byte order) a probe may connect to; a host it refuses
+    // is passed over without a connection. Empty: any IPv4 address.
+    std::function<bool(quint32 address)> permitsTarget;
 };
 
 // The probes of one active scan: a queue of hosts, at most

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "live/IPv4Link.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace orvo {
-
-// One usable IPv4 address of this computer with the prefix length of its
-// interface's network.
-struct IPv4Link {
-    QString address; // dotted decimal
-    int prefixLength = 24;
-
-    friend bool operator==(const IPv4Link&, const IPv4Link&) = default;
-};
 
 // True for addresses inside 10/8, 172.16/12 and 192.168/16.
 bool isPrivateIPv4(quint32 address);

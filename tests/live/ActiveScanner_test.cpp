@@ -27,9 +27,9 @@ QString loopbackNetwork(int test)
     return QStringLiteral("127.%1.%2").arg(::getpid() % 200 + 40).arg(test);
 }
 
-bool isLoopback(const QHostAddress& address)
+bool isLoopback(quint32 address)
 {
-    return address.isInSubnet(QHostAddress(QStringLiteral("127.0.0.0")), 8);
+    return address >> 24 == 127;
 }
 
 // Cameras that accept a probe and then say nothing until the test lets go,
@@ -85,13 +85,12 @@ TEST(ActiveScanner, RunsAtMost24ProbesAndFallsIdleAfterTheLast)
 
     int idleCalls = 0;
     QStringList attempted;
-    ActiveScanSettings settings{cameras.port(), 30s, 24, [&](const QHostAddress& address) {
-                                    attempted.append(address.toString());
+    ActiveScanSettings settings{cameras.port(), 30s, 24, [&](quint32 address) {
+                                    attempted.append(QHostAddress(address).toString());
                                     return isLoopback(address);
                                 }};
     ActiveScanner scanner(
-        settings, [] { return quint64(0); }, [](const QString&, const QByteArray&, quint64) {},
-        [&] { ++idleCalls; });
+        settings, [] { return quint64(0); }, [](const QString&, const QByteArray&, quint64) {}, [&] { ++idleCalls; });
 
     QStringList hosts;
     for (int host = 1; host <= 30; ++host)
@@ -117,7 +116,8 @@ TEST(ActiveScanner, RunsAtMost24ProbesAndFallsIdleAfterTheLast)
 
     while (cameras.released() < 29) {
         cameras.releaseOne();
-        ASSERT_TRUE(waitUntil([&] { return scanner.runningProbes() + scanner.queuedHosts() == 30 - cameras.released(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return scanner.runningProbes() + scanner.queuedHosts() == 30 - cameras.released(); }));
     }
     EXPECT_EQ(cameras.accepted(), 30);
     EXPECT_EQ(scanner.runningProbes(), 1);
@@ -137,13 +137,12 @@ TEST(ActiveScanner, PassesOverRefusedAndMalformedTargetsWithoutConnecting)
     ASSERT_TRUE(cameras.listen(network, 1));
     QStringList attempted;
     int idleCalls = 0;
-    ActiveScanSettings settings{cameras.port(), 30s, 24, [&](const QHostAddress& address) {
-                                    attempted.append(address.toString());
+    ActiveScanSettings settings{cameras.port(), 30s, 24, [&](quint32 address) {
+                                    attempted.append(QHostAddress(address).toString());
                                     return isLoopback(address);
                                 }};
     ActiveScanner scanner(
-        settings, [] { return quint64(0); }, [](const QString&, const QByteArray&, quint64) {},
-        [&] { ++idleCalls; });
+        settings, [] { return quint64(0); }, [](const QString&, const QByteArray&, quint64) {}, [&] { ++idleCalls; });
     // A name is never resolved, an IPv6 address never tried, and the test's
     // guard keeps everything outside loopback out of reach.
     scanner.scan({"localhost", "::1", "192.168.1.5", "10.0.0.1", "not an address"});

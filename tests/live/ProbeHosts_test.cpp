@@ -51,9 +51,8 @@ TEST(ProbeHosts, PrivateNetworksAndTheirEdges)
         {"192.168.-1.1", false},
         {"192.168.+1.1", false},
         {" 192.168.1.1", false},
+        {"192..168.1.7", false},
         {"", false},
-        // Empty pieces are left out before counting.
-        {"192..168.1.7", true},
     };
     for (const Case& c : cases) {
         const QString address = QString::fromLatin1(c.address);
@@ -62,8 +61,7 @@ TEST(ProbeHosts, PrivateNetworksAndTheirEdges)
             EXPECT_TRUE(hosts.isEmpty()) << c.address;
             continue;
         }
-        const QStringList pieces = address.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-        const QString network = pieces.mid(0, 3).join(QLatin1Char('.'));
+        const QString network = address.section(QLatin1Char('.'), 0, 2);
         // All 254 hosts, ascending, the own address included.
         EXPECT_EQ(hosts, range(network, 1, 254)) << c.address;
     }
@@ -102,7 +100,7 @@ TEST(ProbeHosts, ScanListLeavesOutOwnAddressesAndKeepsDuplicates)
     // One address: 253 probes, without the own address.
     QStringList one = range(QStringLiteral("192.168.1"), 1, 254);
     one.removeOne(QStringLiteral("192.168.1.23"));
-    EXPECT_EQ(activeScanHosts({{QStringLiteral("192.168.1.23"), 24}}), one);
+    EXPECT_EQ(activeScanHosts({{QStringLiteral("192.168.1.23"), 24, "eth0"}}), one);
 
     // Two own addresses in one /24: the network twice, both left out.
     QStringList once = range(QStringLiteral("192.168.1"), 1, 254);

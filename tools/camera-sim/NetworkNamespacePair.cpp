@@ -55,7 +55,8 @@ bool NetworkNamespacePair::ip(const QStringList& arguments, QString* problem)
     if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;
     if (problem)
-        *problem = QStringLiteral("ip %1: %2").arg(arguments.join(' '), QString::fromLocal8Bit(process.readAll()).trimmed());
+        *problem
+            = QStringLiteral("ip %1: %2").arg(arguments.join(' '), QString::fromLocal8Bit(process.readAll()).trimmed());
     return false;
 }
 
