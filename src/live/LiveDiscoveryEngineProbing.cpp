@@ -43,11 +43,14 @@ void LiveDiscoveryEngine::beginActiveScan(bool force)
 
 void LiveDiscoveryEngine::stopProbes()
 {
-    if (!m_scanner || !m_scanner->isScanning())
+    if (!m_scanner)
         return;
-    m_scanner->cancelAll();
+    const bool wasScanning = m_scanner->isScanning();
+    // Deleted here, on the discovery thread that owns its sockets.
+    m_scanner.reset();
     // The scan is over: the flag must not stay raised with nothing running.
-    postToDiscovery([discovery = m_discovery] { discovery->setActiveScanning(false); });
+    if (wasScanning)
+        postToDiscovery([discovery = m_discovery] { discovery->setActiveScanning(false); });
 }
 
 void LiveDiscoveryEngine::handleProbeReply(const QString& host, const QByteArray& bytes, quint64 probeStartRevision)

@@ -121,11 +121,15 @@ TEST_F(ActiveScanTest, ReadsExactlyOneReplyOfAllowedLength)
         {"a silent camera", IdentityScript{IdentityScript::Mode::stall}, false},
         {"a camera that hangs up", IdentityScript{IdentityScript::Mode::hangUp}, false},
         {"an undecodable packet", rawReply(SimulatedCamera::framed("{\"v\":1,\"type\":\"status\",")), false},
-        {"a command instead of a status", rawReply(SimulatedCamera::framed(QByteArray(statusPacketOfSize(id(10), 300)).replace("\"status\"", "\"command\""))), false},
-        {"bytes after the packet", rawReply(SimulatedCamera::framed(statusPacketOfSize(id(11), 300)) + "garbage"), true},
+        {"a command instead of a status",
+            rawReply(SimulatedCamera::framed(
+                QByteArray(statusPacketOfSize(id(10), 300)).replace("\"status\"", "\"command\""))),
+            false},
+        {"bytes after the packet", rawReply(SimulatedCamera::framed(statusPacketOfSize(id(11), 300)) + "garbage"),
+            true},
         {"a packet naming another address",
-            rawReply(SimulatedCamera::framed(statusPacket(id(12), "Camera 12",
-                "6F9619FF-8B86-D011-B42D-00CF4FC964FF", 1, {{"host", "192.168.7.7"}, {"address", "10.1.1.1"}}))),
+            rawReply(SimulatedCamera::framed(statusPacket(id(12), "Camera 12", "6F9619FF-8B86-D011-B42D-00CF4FC964FF",
+                1, {{"host", "192.168.7.7"}, {"address", "10.1.1.1"}}))),
             true},
     };
     int number = 0;
@@ -189,6 +193,15 @@ TEST_F(ActiveScanTest, FlagRisesBeforeTheFirstResultAndRescanWaitsForTheScan)
     ASSERT_TRUE(waitForIdle(events, 2));
     EXPECT_EQ(cameras.probedCameras().size(), 4);
     EXPECT_EQ(events.scanningRises, 2);
+
+    // Stopping ends a running scan, and the flag with it.
+    discovery.rescan();
+    ASSERT_TRUE(waitUntil([&] { return events.scanningRises == 3; }));
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    discovery.stop();
+    ASSERT_TRUE(waitForIdle(events, 3));
+    EXPECT_LT(sinceStop.elapsed(), 400);
 }
 
 TEST_F(ActiveScanTest, PeriodicScanWaitsWhileACameraIsOnline)
