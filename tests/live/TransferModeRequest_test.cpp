@@ -367,8 +367,8 @@ TEST_F(TransferModeTest, SendFailuresAreShownAfterTheSentState)
     EXPECT_FALSE(lost.isEmpty());
     ASSERT_TRUE(waitForStates(lost, 2));
     EXPECT_EQ(statesOf(lost).first(), state(lost, camera, sent(camera)));
-    EXPECT_EQ(statesOf(lost).last(),
-        state(lost, camera, "The transfer request could not reach " + camera.name + ".", true));
+    EXPECT_EQ(
+        statesOf(lost).last(), state(lost, camera, "The transfer request could not reach " + camera.name + ".", true));
 
     // Without the discovery socket the request still has an id.
     discovery->stop();
