@@ -55,11 +55,11 @@ int main(int argc, char** argv)
     for (int run = 1; run <= runs; ++run) {
         QEventLoop loop;
         QElapsedTimer elapsed;
-        const auto connection = QObject::connect(discovery.get(), &LiveCameraDiscovery::isActiveScanningChanged,
-            &loop, [&] {
-                if (!discovery->isActiveScanning())
-                    loop.quit();
-            });
+        const auto connection
+            = QObject::connect(discovery.get(), &LiveCameraDiscovery::isActiveScanningChanged, &loop, [&] {
+                  if (!discovery->isActiveScanning())
+                      loop.quit();
+              });
         // Far beyond any sane scan: a hung scan fails the run.
         QTimer::singleShot(60 * timeoutMs + 10000, &loop, [&] { loop.exit(1); });
         elapsed.start();

@@ -63,7 +63,7 @@ class ActiveScanTest : public ::testing::Test {
 protected:
     LiveLinkConfig configFor(LoopbackCameras& cameras, std::chrono::milliseconds probeTimeout)
     {
-        LiveLinkConfig config = loopbackConfig(clock);
+        LiveLinkConfig config = probingConfig(clock);
         config.cameraTCPPort = cameras.tcpPort();
         config.probeTimeout = probeTimeout;
         config.probeTargets = [hosts = scanHosts](const QList<IPv4Link>&) { return hosts; };
@@ -75,7 +75,7 @@ protected:
         return waitUntil([&] { return events.scanningFalls >= scans; }, limit);
     }
 
-    MovableClock clock;
+    ManualClock clock;
     QStringList scanHosts;
 };
 

@@ -184,12 +184,13 @@ TEST(LiveDiscovery, DropsDatagramsThatAreDamagedOrNotNewer)
     ASSERT_TRUE(waitUntil([&] { return dropped("127.0.0.3", "not newer") == 1; }));
     EXPECT_TRUE(waitUntil([&] { return batteryOf(discovery, "old") == 3; }));
 
-    // A Transfer Mode reply and undecodable bytes are no camera status.
+    // A Transfer Mode reply and undecodable bytes are no camera status; the
+    // reply goes to the Transfer Mode requests only (none is waiting here).
     camera.sendTransferModeReply(
         TransferModeReplyEnvelope{.sender = "cam", .action = "TRANSFER_MODE_ACK", .requestID = "r"}, "127.0.0.1",
         discovery.boundPort());
     camera.sendRaw("not json");
-    ASSERT_TRUE(waitUntil([&] { return dropped("127.0.0.2", "not a camera status type") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return log.count({"Transfer Mode reply from 127.0.0.2", "no such request"}) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return dropped("127.0.0.2", "not a JSON object") == 1; }));
     EXPECT_EQ(discovery.cameras().size(), 2);
 

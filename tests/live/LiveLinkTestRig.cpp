@@ -3,8 +3,6 @@
 #include "RecordedCameraRequest.h"
 #include "SimSockets.h"
 
-#include <QDateTime>
-
 #include <unistd.h>
 
 #include <stdexcept>
@@ -16,22 +14,11 @@ QString loopbackNetwork(int test)
     return QStringLiteral("127.%1.%2").arg(::getpid() % 200 + 40).arg(test);
 }
 
-Clock MovableClock::clock() const
+LiveLinkConfig probingConfig(const ManualClock& clock)
 {
-    const auto offset = m_offsetMs;
-    return Clock{[offset] { return QDateTime::currentDateTimeUtc().addMSecs(offset->load()); },
-        [offset] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(offset->load()); }};
-}
-
-LiveLinkConfig loopbackConfig(const MovableClock& clock)
-{
-    LiveLinkConfig config;
-    config.udpPort = 0;
+    LiveLinkConfig config = loopbackConfig(clock);
     config.firstScanDelay = std::chrono::hours(1);
     config.scanInterval = std::chrono::hours(1);
-    config.allowLoopbackSenders = true;
-    config.clock = clock.clock();
-    config.interfaceAddresses = [] { return QList<InterfaceAddress>(); };
     config.permitsProbeTarget = [](quint32 address) { return address >> 24 == 127; };
     return config;
 }
@@ -90,14 +77,6 @@ PublishedEvents::PublishedEvents(LiveCameraDiscovery& discovery)
         requestStates.append(*discovery.transferModeRequest());
         log.append(QStringLiteral("request ") + discovery.transferModeRequest()->message);
     });
-}
-
-const LiveCamera* findCamera(const LiveCameraDiscovery& discovery, const QString& id)
-{
-    for (const LiveCamera& camera : discovery.cameras())
-        if (camera.id == id)
-            return &camera;
-    return nullptr;
 }
 
 } // namespace orvo::test

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "CameraSimulator.h"
+#include "LiveTestSupport.h"
 #include "SimFd.h"
 #include "live/LiveCameraDiscovery.h"
 #include "live/LiveLinkConfig.h"
-#include "model/Clock.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -22,21 +21,9 @@ namespace orvo::test {
 // address.
 QString loopbackNetwork(int test);
 
-// Wall and monotonic clocks that run with real time and jump when told to;
-// both the main and the discovery thread read them.
-class MovableClock {
-public:
-    Clock clock() const;
-    void advance(std::chrono::milliseconds by) { *m_offsetMs += by.count(); }
-
-private:
-    std::shared_ptr<std::atomic<qint64>> m_offsetMs = std::make_shared<std::atomic<qint64>>(0);
-};
-
-// A discovery configuration that can only ever reach loopback: an ephemeral
-// UDP port, no interfaces of this machine, probes allowed only inside 127/8,
-// loopback senders accepted, no periodic scan unless a test asks for one.
-LiveLinkConfig loopbackConfig(const MovableClock& clock);
+// A loopback discovery (loopbackConfig) that also scans: periodic scans
+// only when a test asks for them, probes allowed only inside 127/8.
+LiveLinkConfig probingConfig(const ManualClock& clock);
 
 // Cameras of one test on the hosts 1 to 253 of a loopback /24, all sharing
 // one TCP port (the probe port) and one UDP port (the command port), as
@@ -79,8 +66,5 @@ struct PublishedEvents {
     int scanningRises = 0;
     int scanningFalls = 0;
 };
-
-// The camera of that id, if listed.
-const LiveCamera* findCamera(const LiveCameraDiscovery& discovery, const QString& id);
 
 } // namespace orvo::test

@@ -47,7 +47,7 @@ protected:
     void start(int test, std::chrono::milliseconds expiry)
     {
         cameras = std::make_unique<LoopbackCameras>(loopbackNetwork(test));
-        LiveLinkConfig config = loopbackConfig(clock);
+        LiveLinkConfig config = probingConfig(clock);
         config.cameraCommandPort = cameras->udpPort();
         config.transferRequestExpiry = expiry;
         discovery = std::make_unique<LiveCameraDiscovery>(config);
@@ -137,7 +137,7 @@ protected:
     }
     static QString approved() { return QStringLiteral("Approved \u2014 waiting for secure Transfer Mode."); }
 
-    MovableClock clock;
+    ManualClock clock;
     std::unique_ptr<LoopbackCameras> cameras;
     std::unique_ptr<LiveCameraDiscovery> discovery;
     std::unique_ptr<PublishedEvents> events;
@@ -156,9 +156,7 @@ TEST_F(TransferModeTest, CommandGoesToTheCameraAndItsApprovalIsShown)
 {
     start(20, 400ms);
     const LiveCamera camera = onlineCamera(1);
-    const qint64 before = clock.clock().wall().toMSecsSinceEpoch();
     const QString requestID = discovery->requestTransferMode(camera, kCollector, "  Edit \t Bay\n  Mac ");
-    const qint64 after = clock.clock().wall().toMSecsSinceEpoch();
     EXPECT_TRUE(isStrictUUIDText(requestID)) << requestID.toStdString();
     EXPECT_EQ(requestID, requestID.toUpper());
     // Nothing is published during the call.
@@ -177,9 +175,8 @@ TEST_F(TransferModeTest, CommandGoesToTheCameraAndItsApprovalIsShown)
     EXPECT_EQ(command.command.value("v"), QJsonValue(1));
     EXPECT_EQ(command.command.value("type"), QJsonValue("command"));
     EXPECT_EQ(command.command.value("sender"), QJsonValue(kCollector));
-    const qint64 sentMs = command.command.value("sentMs").toInteger();
-    EXPECT_GE(sentMs, before);
-    EXPECT_LE(sentMs, after);
+    // The injected wall clock stands still: sentMs is its time exactly.
+    EXPECT_EQ(command.command.value("sentMs").toInteger(), clock.now().toMSecsSinceEpoch());
     EXPECT_EQ(command.command.value("payload").toObject(),
         (QJsonObject{{"action", "REQUEST_TRANSFER_MODE"}, {"target", camera.id}, {"requestId", requestID},
             {"collectorName", "Edit Bay Mac"}}));
@@ -398,7 +395,7 @@ TEST_F(TransferModeTest, DestructionEndsProbesAndPendingRequestsAtOnce)
 
     // A discovery with a long probe time-out, a running scan, a pending
     // request and a publication still queued when it goes.
-    LiveLinkConfig config = loopbackConfig(clock);
+    LiveLinkConfig config = probingConfig(clock);
     config.cameraCommandPort = cameras->udpPort();
     config.cameraTCPPort = cameras->tcpPort();
     config.probeTimeout = 20s;
@@ -408,7 +405,7 @@ TEST_F(TransferModeTest, DestructionEndsProbesAndPendingRequestsAtOnce)
     doomed->rescan();
     ASSERT_TRUE(waitUntil([&] { return cameras->probedCameras().size() == 1; }));
     LiveCamera current = camera;
-    current.lastSeen = clock.clock().wall();
+    current.lastSeen = clock.now();
     EXPECT_FALSE(doomed->requestTransferMode(current, kCollector, "Mac").isEmpty());
     ASSERT_TRUE(waitUntil([&] { return commandsTo(camera.id).size() == 1; }));
     doomed->requestTransferMode(current, kCollector, "Mac");
