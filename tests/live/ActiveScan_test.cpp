@@ -7,6 +7,7 @@
 #include "support/Printing.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,9 @@ QByteArray statusPacketOfSize(const QString& id, qsizetype size)
 
 QByteArray lengthPrefix(quint32 length)
 {
-    return SimulatedCamera::framed(QByteArray()).replace(0, 4, [length] {
-        QByteArray bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = char(length >> (24 - 8 * i));
-        return bytes;
-    }());
+    QByteArray bytes(4, '\0');
+    qToBigEndian(length, bytes.data());
+    return bytes;
 }
 
 IdentityScript rawReply(const QByteArray& bytes)
