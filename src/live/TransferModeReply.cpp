@@ -4,9 +4,6 @@
 #include "model/JsonReader.h"
 #include "model/Text.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
-
 namespace orvo {
 
 namespace {
@@ -26,11 +23,10 @@ std::optional<TransferModeReply> decodeTransferModeResponse(const QByteArray& da
 {
     if (datagram.size() > maximumReplyBytes)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(datagram, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> parsed = json::parseObject(datagram);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject envelope = document.object();
+    const QJsonObject& envelope = *parsed;
 
     if (json::exactInt64(envelope.value(QLatin1String("v"))) != 1)
         return std::nullopt;
