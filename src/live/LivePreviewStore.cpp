@@ -6,25 +6,25 @@ struct LivePreviewStore::Private {
     LivePreviewConfig config;
 };
 
-LivePreviewStore::LivePreviewStore(QObject* parent)
-    : LivePreviewStore(LivePreviewConfig::production(), parent)
-{
-}
+LivePreviewStore::LivePreviewStore(QObject* parent) : LivePreviewStore(LivePreviewConfig::production(), parent)
+{ }
 
 LivePreviewStore::LivePreviewStore(LivePreviewConfig config, QObject* parent)
-    : PreviewStreamSource(parent)
-    , d(std::make_unique<Private>(Private{std::move(config)}))
-{
-}
+    : PreviewStreamSource(parent), d(std::make_unique<Private>(Private{std::move(config)}))
+{ }
 
 LivePreviewStore::~LivePreviewStore() = default;
 
-void LivePreviewStore::start(const QList<LiveCamera>&) { }
+void LivePreviewStore::start(const QList<LiveCamera>&)
+{ }
 
-void LivePreviewStore::update(const QList<LiveCamera>&) { }
+void LivePreviewStore::update(const QList<LiveCamera>&)
+{ }
 
-void LivePreviewStore::select(const QSet<QString>&) { }
+void LivePreviewStore::select(const QSet<QString>&)
+{ }
 
-void LivePreviewStore::stop() { }
+void LivePreviewStore::stop()
+{ }
 
 } // namespace orvo

@@ -40,7 +40,8 @@ QByteArray fetchJPEG(const QString&, quint16, quint8, std::chrono::milliseconds,
     throw ORVOPreviewError(ORVOPreviewError::Kind::connectionFailed);
 }
 
-Transport receive(const QString&, quint16, ORVOPreviewProfile, bool, const ShouldContinue&, const OnFrame&, const Options&)
+Transport receive(
+    const QString&, quint16, ORVOPreviewProfile, bool, const ShouldContinue&, const OnFrame&, const Options&)
 {
     throw ORVOPreviewError(ORVOPreviewError::Kind::connectionFailed);
 }

@@ -59,23 +59,15 @@ std::array<quint8, 2> requestModes(ORVOPreviewProfile profile);
 
 // One single-frame exchange with `mode`: the raw bytes of a frame that
 // decodes. Blocking; throws ORVOPreviewError.
-QByteArray fetchJPEG(const QString& host,
-    quint16 serverPort,
-    quint8 mode,
-    std::chrono::milliseconds timeout = std::chrono::milliseconds(1500),
-    int wakeFd = -1);
+QByteArray fetchJPEG(const QString& host, quint16 serverPort, quint8 mode,
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(1500), int wakeFd = -1);
 
 // Runs one preview stream until it ends. With `preferLegacy` it makes one
 // single-frame request. Otherwise it opens a persistent stream, asks
 // `shouldContinue` before every frame read, and falls back to one single-frame
 // request when the stream fails before its first frame. Blocking; returns the
 // transport of a clean end and throws ORVOPreviewError for a failure.
-Transport receive(const QString& host,
-    quint16 serverPort,
-    ORVOPreviewProfile profile,
-    bool preferLegacy,
-    const ShouldContinue& shouldContinue,
-    const OnFrame& onFrame,
-    const Options& options = {});
+Transport receive(const QString& host, quint16 serverPort, ORVOPreviewProfile profile, bool preferLegacy,
+    const ShouldContinue& shouldContinue, const OnFrame& onFrame, const Options& options = {});
 
 } // namespace orvo::ORVOPreviewClient

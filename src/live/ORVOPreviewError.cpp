@@ -4,11 +4,8 @@
 
 namespace orvo {
 
-ORVOPreviewError::ORVOPreviewError(Kind kind)
-    : OrvoError(text(kind))
-    , m_kind(kind)
-{
-}
+ORVOPreviewError::ORVOPreviewError(Kind kind) : OrvoError(text(kind)), m_kind(kind)
+{ }
 
 QString ORVOPreviewError::text(Kind kind)
 {

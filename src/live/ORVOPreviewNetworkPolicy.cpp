@@ -59,17 +59,14 @@ ORVOPreviewNetworkPolicy effective(ORVOPreviewNetworkPolicy policy, const QList<
         return policy;
     }
     if (capabilities.isEmpty()
-        || !std::all_of(capabilities.cbegin(), capabilities.cend(), [](const PreviewCapabilities& c) {
-               return c.isAdvertised();
-           })) {
+        || !std::all_of(capabilities.cbegin(), capabilities.cend(),
+            [](const PreviewCapabilities& c) { return c.isAdvertised(); })) {
         return ORVOPreviewNetworkPolicy::conservative24GHz;
     }
     // A NaN fails both comparisons, so a value that is not a number fails.
-    const bool allPass
-        = std::all_of(capabilities.cbegin(), capabilities.cend(), [](const PreviewCapabilities& c) {
-              return c.wifiBandGHz.has_value() && *c.wifiBandGHz >= 4.9 && c.usableMbps.has_value()
-                  && *c.usableMbps >= 65.0;
-          });
+    const bool allPass = std::all_of(capabilities.cbegin(), capabilities.cend(), [](const PreviewCapabilities& c) {
+        return c.wifiBandGHz.has_value() && *c.wifiBandGHz >= 4.9 && c.usableMbps.has_value() && *c.usableMbps >= 65.0;
+    });
     return allPass ? ORVOPreviewNetworkPolicy::performance5GHz : ORVOPreviewNetworkPolicy::conservative24GHz;
 }
 

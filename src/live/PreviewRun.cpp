@@ -5,23 +5,12 @@
 
 namespace orvo {
 
-PreviewRun::PreviewRun(QString cameraID,
-    ORVOPreviewProfile profile,
-    QString host,
-    bool preferLegacy,
-    quint64 token,
-    FrameHandler onFrame,
-    EndHandler onEnd)
-    : m_cameraID(std::move(cameraID))
-    , m_profile(profile)
-    , m_host(std::move(host))
-    , m_preferLegacy(preferLegacy)
-    , m_token(token)
-    , m_onFrame(std::move(onFrame))
-    , m_onEnd(std::move(onEnd))
-    , m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-{
-}
+PreviewRun::PreviewRun(QString cameraID, ORVOPreviewProfile profile, QString host, bool preferLegacy, quint64 token,
+    FrameHandler onFrame, EndHandler onEnd)
+    : m_cameraID(std::move(cameraID)), m_profile(profile), m_host(std::move(host)), m_preferLegacy(preferLegacy),
+      m_token(token), m_onFrame(std::move(onFrame)), m_onEnd(std::move(onEnd)),
+      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{ }
 
 PreviewRun::~PreviewRun()
 {

@@ -25,13 +25,8 @@ public:
     using FrameHandler = std::function<void(const PreviewRun& run, QImage image, ORVOPreviewClient::Transport)>;
     using EndHandler = std::function<void(const PreviewRun& run, End end)>;
 
-    PreviewRun(QString cameraID,
-        ORVOPreviewProfile profile,
-        QString host,
-        bool preferLegacy,
-        quint64 token,
-        FrameHandler onFrame,
-        EndHandler onEnd);
+    PreviewRun(QString cameraID, ORVOPreviewProfile profile, QString host, bool preferLegacy, quint64 token,
+        FrameHandler onFrame, EndHandler onEnd);
     ~PreviewRun();
     PreviewRun(const PreviewRun&) = delete;
     PreviewRun& operator=(const PreviewRun&) = delete;

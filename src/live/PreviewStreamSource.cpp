@@ -21,18 +21,13 @@ QStringList removeOutside(QHash<QString, T>& map, const QSet<QString>& keep)
 
 } // namespace
 
-PreviewStreamSource::PreviewStreamSource(QObject* parent)
-    : QObject(parent)
-{
-}
+PreviewStreamSource::PreviewStreamSource(QObject* parent) : QObject(parent)
+{ }
 
 PreviewStreamSource::~PreviewStreamSource() = default;
 
-void PreviewStreamSource::publishFrame(const QString& cameraID,
-    ORVOPreviewProfile profile,
-    const QImage& image,
-    ORVOPreviewClient::Transport transport,
-    const QDateTime& at)
+void PreviewStreamSource::publishFrame(const QString& cameraID, ORVOPreviewProfile profile, const QImage& image,
+    ORVOPreviewClient::Transport transport, const QDateTime& at)
 {
     const bool wall = profile == ORVOPreviewProfile::wall;
     auto& frames = wall ? m_wallFrames : m_selectedFrames;
@@ -78,8 +73,8 @@ void PreviewStreamSource::retainCameras(const QSet<QString>& cameraIDs)
     const QStringList selectedRemoved = removeOutside(m_selectedFrames, cameraIDs);
     const QStringList timesRemoved = removeOutside(m_frameTimes, cameraIDs);
     const bool errorsRemoved = !removeOutside(m_errors, cameraIDs).isEmpty();
-    const bool transportsRemoved
-        = !removeOutside(m_wallTransports, cameraIDs).isEmpty() | !removeOutside(m_selectedTransports, cameraIDs).isEmpty();
+    const bool transportsRemoved = !removeOutside(m_wallTransports, cameraIDs).isEmpty()
+        | !removeOutside(m_selectedTransports, cameraIDs).isEmpty();
 
     for (const QString& id : wallRemoved) {
         emit wallFrameChanged(id);

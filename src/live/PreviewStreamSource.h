@@ -51,11 +51,8 @@ signals:
 protected:
     // An accepted frame: the profile's frame and transport, the frame time,
     // and the camera's error text goes.
-    void publishFrame(const QString& cameraID,
-        ORVOPreviewProfile profile,
-        const QImage& image,
-        ORVOPreviewClient::Transport transport,
-        const QDateTime& at);
+    void publishFrame(const QString& cameraID, ORVOPreviewProfile profile, const QImage& image,
+        ORVOPreviewClient::Transport transport, const QDateTime& at);
     // A failed run: its text is shown only while the camera has no frame of
     // the failing run's profile.
     void publishError(const QString& cameraID, ORVOPreviewProfile profile, const QString& text);
