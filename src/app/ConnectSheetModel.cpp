@@ -84,7 +84,7 @@ DeviceRowModel deviceRow(const DiscoveredDevice& device, const std::optional<QSt
                             : QStringLiteral("Incomplete secure-transfer advertisement"),
         .symbol = supported ? QStringLiteral("iphone.gen3.radiowaves.left.and.right")
                             : QStringLiteral("exclamationmark.shield"),
-        .tone = supported ? Tone::green : Tone::orange,
+        .tone = supported ? ViewTone::green : ViewTone::orange,
         .enabled = supported,
         .chosen = pairingDeviceID && *pairingDeviceID == id,
     };
@@ -104,8 +104,8 @@ QString waitingDetail(bool hasShareableCameras)
 RequestStatusModel requestStatusLine(const QString& message, bool isFailure)
 {
     if (isFailure)
-        return {QStringLiteral("exclamationmark.triangle.fill"), message, Tone::orange};
-    return {QStringLiteral("hand.tap.fill"), message, Tone::green};
+        return {QStringLiteral("exclamationmark.triangle.fill"), message, ViewTone::orange};
+    return {QStringLiteral("hand.tap.fill"), message, ViewTone::green};
 }
 
 } // namespace orvo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Tone.h"
+#include "app/ViewTone.h"
 #include "model/DiscoveredDevice.h"
 #include "model/LiveCamera.h"
 #include "model/TransferSessionSummary.h"
@@ -54,7 +54,7 @@ struct DeviceRowModel {
     QString serviceName;
     QString detail;
     QString symbol;
-    Tone tone = Tone::green;
+    ViewTone tone = ViewTone::green;
     bool enabled = false;
     bool chosen = false;
 
@@ -72,7 +72,7 @@ QString waitingDetail(bool hasShareableCameras);
 struct RequestStatusModel {
     QString symbol;
     QString text;
-    Tone tone = Tone::green;
+    ViewTone tone = ViewTone::green;
 
     friend bool operator==(const RequestStatusModel&, const RequestStatusModel&) = default;
 };

@@ -59,8 +59,8 @@ bool isMediaComplete(const ORVOTake& take)
 PillModel takeStatusPill(const ORVOTake& take)
 {
     if (isMediaComplete(take))
-        return {QStringLiteral("READY"), Tone::green};
-    return {QStringLiteral("MEDIA PENDING"), Tone::orange};
+        return {QStringLiteral("READY"), ViewTone::green};
+    return {QStringLiteral("MEDIA PENDING"), ViewTone::orange};
 }
 
 QList<MetricModel> takeMetrics(const ORVOTake& take)
@@ -120,7 +120,7 @@ ClipRowModel clipRow(const ORVOClip& clip, bool isReference)
     const bool here = isOnComputer(clip);
     return ClipRowModel{
         .symbol = here ? QStringLiteral("video.fill") : QStringLiteral("iphone.gen3.radiowaves.left.and.right"),
-        .symbolTone = here ? Tone::green : Tone::orange,
+        .symbolTone = here ? ViewTone::green : ViewTone::orange,
         .cameraId = clip.cameraId,
         .showsReferencePill = isReference,
         .fileName = clip.fileName,
@@ -144,10 +144,10 @@ TransferRowModel transferRow(const TransferStatus& transfer)
 StatusLineModel resolveMediaLine(const ORVOTake& take)
 {
     if (isMediaComplete(take))
-        return {
-            QStringLiteral("checkmark.circle.fill"), QStringLiteral("Media is present on this computer"), Tone::green};
+        return {QStringLiteral("checkmark.circle.fill"), QStringLiteral("Media is present on this computer"),
+            ViewTone::green};
     return {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Download all camera media before export"),
-        Tone::orange};
+        ViewTone::orange};
 }
 
 QString timeOfDay(const QDateTime& date, const QLocale& locale)
@@ -160,7 +160,7 @@ ActivityRowModel activityRow(const ActivityEntry& entry, const QLocale& locale)
     return ActivityRowModel{
         .symbol
         = entry.isError ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
-        .tone = entry.isError ? Tone::red : Tone::green,
+        .tone = entry.isError ? ViewTone::red : ViewTone::green,
         .message = entry.message,
         .time = timeOfDay(entry.date, locale),
     };

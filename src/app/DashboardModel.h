@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Tone.h"
+#include "app/ViewTone.h"
 #include "model/ActivityEntry.h"
 #include "model/ORVOProject.h"
 #include "model/TransferStatus.h"
@@ -34,7 +34,7 @@ bool isMediaComplete(const ORVOTake& take);
 
 struct PillModel {
     QString text;
-    Tone tone = Tone::green;
+    ViewTone tone = ViewTone::green;
 
     friend bool operator==(const PillModel&, const PillModel&) = default;
 };
@@ -80,7 +80,7 @@ bool isReferenceClip(const ORVOTake& take, const ORVOClip& clip);
 
 struct ClipRowModel {
     QString symbol;
-    Tone symbolTone = Tone::green;
+    ViewTone symbolTone = ViewTone::green;
     QString cameraId;
     bool showsReferencePill = false;
     QString fileName;
@@ -108,7 +108,7 @@ TransferRowModel transferRow(const TransferStatus& transfer);
 struct StatusLineModel {
     QString symbol;
     QString text;
-    Tone tone = Tone::green;
+    ViewTone tone = ViewTone::green;
 
     friend bool operator==(const StatusLineModel&, const StatusLineModel&) = default;
 };
@@ -122,7 +122,7 @@ QString timeOfDay(const QDateTime& date, const QLocale& locale);
 
 struct ActivityRowModel {
     QString symbol;
-    Tone tone = Tone::green;
+    ViewTone tone = ViewTone::green;
     QString message;
     QString time;
 

@@ -28,7 +28,7 @@ ProjectRow projectRow(const ORVOProject& project)
         .name = project.name,
         .detail = QString::number(project.takes.size()) + QStringLiteral(" takes"),
         .symbol = holding ? QStringLiteral("tray") : QStringLiteral("folder.fill"),
-        .tone = holding ? Tone::orange : Tone::green,
+        .tone = holding ? ViewTone::orange : ViewTone::green,
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Tone.h"
+#include "app/ViewTone.h"
 #include "model/ORVOLibrary.h"
 
 #include <QList>
@@ -19,7 +19,7 @@ struct ProjectRow {
     QString name;
     QString detail; // "2 takes"
     QString symbol;
-    Tone tone = Tone::green;
+    ViewTone tone = ViewTone::green;
 
     friend bool operator==(const ProjectRow&, const ProjectRow&) = default;
 };

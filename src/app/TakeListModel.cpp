@@ -23,7 +23,7 @@ TakeRow takeRow(const ORVOTake& take)
         .detail = QString::number(take.clips.size()) + QStringLiteral(" cameras  \u2022  ") + take.timelineFPS
             + QStringLiteral(" fps"),
         .symbol = downloaded ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("film"),
-        .tone = downloaded ? Tone::green : Tone::secondary,
+        .tone = downloaded ? ViewTone::green : ViewTone::secondary,
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Tone.h"
+#include "app/ViewTone.h"
 #include "model/ORVOProject.h"
 
 #include <QString>
@@ -18,7 +18,7 @@ struct TakeRow {
     QString id;
     QString detail; // "2 cameras  •  30 fps"
     QString symbol;
-    Tone tone = Tone::secondary;
+    ViewTone tone = ViewTone::secondary;
 
     friend bool operator==(const TakeRow&, const TakeRow&) = default;
 };

@@ -45,7 +45,7 @@ QString LibraryFolders::writeManifest(const QString& name, const QString& projec
     QJsonArray clips;
     for (const QString& camera : cameras)
         clips.append(QJsonObject{
-            {QStringLiteral("clipId"), camera + QStringLiteral("-clip")},
+            {QStringLiteral("clipId"), takeID + QLatin1Char('-') + camera},
             {QStringLiteral("cameraId"), camera},
             {QStringLiteral("takeId"), takeID},
             {QStringLiteral("path"), QStringLiteral("media/") + camera + QStringLiteral(".mov")},

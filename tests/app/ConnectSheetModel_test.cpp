@@ -147,12 +147,12 @@ TEST(ConnectSheetLists, SelectedDeviceAndRows)
 
     EXPECT_EQ(deviceRow(alpha, alpha.id()),
         (DeviceRowModel{alpha.id(), QStringLiteral("Alpha"), QStringLiteral("HTTPS \u2022 foreground only"),
-            QStringLiteral("iphone.gen3.radiowaves.left.and.right"), Tone::green, true, true}));
+            QStringLiteral("iphone.gen3.radiowaves.left.and.right"), ViewTone::green, true, true}));
     EXPECT_FALSE(deviceRow(alpha, incomplete.id()).chosen);
     EXPECT_EQ(deviceRow(incomplete, std::nullopt),
         (DeviceRowModel{incomplete.id(), QStringLiteral("Gamma"),
             QStringLiteral("Incomplete secure-transfer advertisement"), QStringLiteral("exclamationmark.shield"),
-            Tone::orange, false, false}));
+            ViewTone::orange, false, false}));
 }
 
 TEST(ConnectSheetTexts, SessionWaitingAndRequestLines)
@@ -167,7 +167,7 @@ TEST(ConnectSheetTexts, SessionWaitingAndRequestLines)
     EXPECT_EQ(waitingDetail(true), QStringLiteral("Choose a live camera and approve the request on that device."));
     EXPECT_EQ(requestStatusLine(QStringLiteral("Declined on Cam A."), true),
         (RequestStatusModel{
-            QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Declined on Cam A."), Tone::orange}));
+            QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Declined on Cam A."), ViewTone::orange}));
     EXPECT_EQ(requestStatusLine(QStringLiteral("Approved"), false),
-        (RequestStatusModel{QStringLiteral("hand.tap.fill"), QStringLiteral("Approved"), Tone::green}));
+        (RequestStatusModel{QStringLiteral("hand.tap.fill"), QStringLiteral("Approved"), ViewTone::green}));
 }

@@ -52,14 +52,15 @@ TEST(DashboardOverview, PillMetricsAndReadiness)
         QString onComputer;
         QList<bool> ready; // identity, recordings, downloads, reference, anchors
     } cases[] = {
-        {"no clips", take(QStringLiteral("t1")), {QStringLiteral("MEDIA PENDING"), Tone::orange}, QStringLiteral("0/0"),
-            {true, false, false, false, false}},
+        {"no clips", take(QStringLiteral("t1")), {QStringLiteral("MEDIA PENDING"), ViewTone::orange},
+            QStringLiteral("0/0"), {true, false, false, false, false}},
         {"two of three here",
             take(QStringLiteral("t2"), {clip("a", "cam-a", here), clip("b", "cam-b"), clip("c", "cam-c", here)}),
-            {QStringLiteral("MEDIA PENDING"), Tone::orange}, QStringLiteral("2/3"), {true, true, false, false, false}},
-        {"all here", take(QStringLiteral("t3"), {clip("a", "cam-a", here)}), {QStringLiteral("READY"), Tone::green},
+            {QStringLiteral("MEDIA PENDING"), ViewTone::orange}, QStringLiteral("2/3"),
+            {true, true, false, false, false}},
+        {"all here", take(QStringLiteral("t3"), {clip("a", "cam-a", here)}), {QStringLiteral("READY"), ViewTone::green},
             QStringLiteral("1/1"), {true, true, true, false, false}},
-        {"reference and anchors", withReference, {QStringLiteral("READY"), Tone::green}, QStringLiteral("2/2"),
+        {"reference and anchors", withReference, {QStringLiteral("READY"), ViewTone::green}, QStringLiteral("2/2"),
             {true, true, true, true, true}},
     };
     const ORVOProject harbour = project(QStringLiteral("p1"), QStringLiteral("Harbour"));
@@ -120,11 +121,11 @@ TEST(DashboardMedia, ClipRows)
     pending.anchors = {anchor()};
     ORVOClip downloaded = clip("c2", "cam-b", here);
     EXPECT_EQ(clipRow(pending, false),
-        (ClipRowModel{QStringLiteral("iphone.gen3.radiowaves.left.and.right"), Tone::orange, QStringLiteral("cam-a"),
-            false, QStringLiteral("cam-a.mov"), QStringLiteral("Phone A"), QStringLiteral("On device"),
-            QStringLiteral("1 anchors"), true}));
+        (ClipRowModel{QStringLiteral("iphone.gen3.radiowaves.left.and.right"), ViewTone::orange,
+            QStringLiteral("cam-a"), false, QStringLiteral("cam-a.mov"), QStringLiteral("Phone A"),
+            QStringLiteral("On device"), QStringLiteral("1 anchors"), true}));
     EXPECT_EQ(clipRow(downloaded, true),
-        (ClipRowModel{QStringLiteral("video.fill"), Tone::green, QStringLiteral("cam-b"), true,
+        (ClipRowModel{QStringLiteral("video.fill"), ViewTone::green, QStringLiteral("cam-b"), true,
             QStringLiteral("cam-b.mov"), std::nullopt, QStringLiteral("Verified on this computer"),
             QStringLiteral("0 anchors"), false}));
 
@@ -162,11 +163,11 @@ TEST(DashboardResolve, MediaLine)
 {
     EXPECT_EQ(resolveMediaLine(take(QStringLiteral("t"), {clip("a", "cam-a", here)})),
         (StatusLineModel{QStringLiteral("checkmark.circle.fill"), QStringLiteral("Media is present on this computer"),
-            Tone::green}));
+            ViewTone::green}));
     for (const ORVOTake& pending : {take(QStringLiteral("t")), take(QStringLiteral("t"), {clip("a", "cam-a")})})
         EXPECT_EQ(resolveMediaLine(pending),
             (StatusLineModel{QStringLiteral("exclamationmark.triangle.fill"),
-                QStringLiteral("Download all camera media before export"), Tone::orange}));
+                QStringLiteral("Download all camera media before export"), ViewTone::orange}));
 }
 
 TEST(DashboardActivity, RowsShowTheTimeOfDayInTheLocale)
@@ -179,8 +180,8 @@ TEST(DashboardActivity, RowsShowTheTimeOfDayInTheLocale)
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(activityRow(ok, us),
         (ActivityRowModel{
-            QStringLiteral("checkmark.circle.fill"), Tone::green, ok.message, QStringLiteral("9:05 PM")}));
+            QStringLiteral("checkmark.circle.fill"), ViewTone::green, ok.message, QStringLiteral("9:05 PM")}));
     EXPECT_EQ(activityRow(failed, german),
         (ActivityRowModel{
-            QStringLiteral("exclamationmark.triangle.fill"), Tone::red, failed.message, QStringLiteral("21:05")}));
+            QStringLiteral("exclamationmark.triangle.fill"), ViewTone::red, failed.message, QStringLiteral("21:05")}));
 }

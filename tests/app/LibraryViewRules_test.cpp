@@ -63,10 +63,10 @@ TEST(ProjectSidebar, RowsAndCount)
     const ORVOProject holding = project(QStringLiteral("unassigned-dev-1"), QStringLiteral("Unassigned Phone A"));
     EXPECT_EQ(projectRow(regular),
         (ProjectRow{QStringLiteral("p1"), QStringLiteral("Harbour"), QStringLiteral("2 takes"),
-            QStringLiteral("folder.fill"), Tone::green}));
+            QStringLiteral("folder.fill"), ViewTone::green}));
     EXPECT_EQ(projectRow(holding),
         (ProjectRow{QStringLiteral("unassigned-dev-1"), QStringLiteral("Unassigned Phone A"), QStringLiteral("0 takes"),
-            QStringLiteral("tray"), Tone::orange}));
+            QStringLiteral("tray"), ViewTone::orange}));
     // Singular counts keep the plural word, as every count of the window does.
     EXPECT_EQ(projectRow(project(QStringLiteral("p"), QStringLiteral("One"), {take(QStringLiteral("t"))})).detail,
         QStringLiteral("1 takes"));
@@ -144,7 +144,7 @@ TEST(TakeList, RowsAndDownloadedMark)
         EXPECT_EQ(row.detail, c.detail) << c.what;
         EXPECT_EQ(row.symbol, c.downloaded ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("film"))
             << c.what;
-        EXPECT_EQ(row.tone, c.downloaded ? Tone::green : Tone::secondary) << c.what;
+        EXPECT_EQ(row.tone, c.downloaded ? ViewTone::green : ViewTone::secondary) << c.what;
     }
     ORVOTake odd = take(QStringLiteral("t4"), {clip("a", "cam-a")});
     odd.timelineFPS = QStringLiteral("30000/1001");
