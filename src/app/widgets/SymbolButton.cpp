@@ -35,6 +35,9 @@ void SymbolButton::applyLook()
         own.setColor(QPalette::Button, *m_accent);
         own.setColor(QPalette::ButtonText, Qt::white);
         setPalette(own);
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
         setIcon(m_symbolName.isEmpty() ? QIcon() : ui::Icons::icon(m_symbolName, Qt::white));
     } else {
         setIcon(m_symbolName.isEmpty() ? QIcon() : ui::Icons::icon(m_symbolName, m_tone.resolve(palette())));

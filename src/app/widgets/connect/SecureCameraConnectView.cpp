@@ -114,11 +114,11 @@ SecureCameraConnectView::SecureCameraConnectView(AppStore& store, LANDiscovery& 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     auto* sections = new QVBoxLayout(body);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(14);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     // Active sessions.

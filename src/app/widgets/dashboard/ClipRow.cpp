@@ -1,6 +1,7 @@
 #include "app/widgets/dashboard/ClipRow.h"
 
 #include "app/widgets/ElidedLabel.h"
+#include "app/widgets/LinkButton.h"
 #include "app/widgets/ViewToneColor.h"
 #include "ui/StatusPill.h"
 #include "ui/SymbolImage.h"
@@ -8,15 +9,16 @@
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
 ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
-    auto* row = new QHBoxLayout(this);
+    auto* row = m_row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
 
@@ -29,7 +31,11 @@ ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference,
     names->setSpacing(3);
     auto* cameraLine = new QHBoxLayout;
     cameraLine->setSpacing(8);
-    cameraLine->addWidget(new ElidedLabel(model.cameraId, ui::textFont(ui::TextStyle::headline)), 0);
+    // The camera id is what tells the rows apart: it keeps its width, up to
+    // a point, while the file and phone names give way.
+    auto* camera = new ElidedLabel(model.cameraId, ui::textFont(ui::TextStyle::headline));
+    camera->setMinimumWidth(std::min(camera->fontMetrics().horizontalAdvance(model.cameraId) + 2, 120));
+    cameraLine->addWidget(camera, 0);
     if (model.showsReferencePill) {
         m_pill = new ui::StatusPill(QStringLiteral("REFERENCE"), ui::Tone::green());
         cameraLine->addWidget(m_pill, 0, Qt::AlignVCenter);
@@ -42,7 +48,7 @@ ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference,
             new ElidedLabel(*model.deviceName, ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary()));
     row->addLayout(names, 1);
 
-    auto* facts = new QVBoxLayout;
+    auto* facts = m_facts = new QVBoxLayout;
     facts->setSpacing(4);
     auto* location = new ui::TextLabel(model.locationText, ui::textFont(ui::TextStyle::caption));
     auto* anchors = new ui::TextLabel(model.anchorsText, ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary());
@@ -53,18 +59,46 @@ ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference,
     row->addLayout(facts);
 
     if (model.offersMakeReference) {
-        m_makeReference = new QPushButton(QStringLiteral("Use as reference"));
-        m_makeReference->setFlat(true);
-        m_makeReference->setAutoDefault(false);
-        m_makeReference->setCursor(Qt::PointingHandCursor);
-        QPalette accent = m_makeReference->palette();
-        accent.setColor(QPalette::ButtonText, libraryAccentColor());
-        m_makeReference->setPalette(accent);
-        connect(m_makeReference, &QPushButton::clicked, this, [action = std::move(makeReference)] {
+        m_makeReference = new LinkButton(QStringLiteral("Use as reference"), libraryAccentColor());
+        connect(m_makeReference, &QAbstractButton::clicked, this, [action = std::move(makeReference)] {
             if (action)
                 action();
         });
-        row->addWidget(m_makeReference, 0, Qt::AlignVCenter);
+        // Measured once in each arrangement: below the wide one's minimum
+        // width the button moves under the anchor count.
+        m_facts->addWidget(m_makeReference, 0, Qt::AlignRight);
+        m_narrowMinimum = m_row->minimumSize();
+        m_facts->removeWidget(m_makeReference);
+        m_row->addWidget(m_makeReference, 0, Qt::AlignVCenter);
+        m_wideMinimumWidth = m_row->minimumSize().width();
+    }
+}
+
+QSize ClipRow::minimumSizeHint() const
+{
+    return m_makeReference ? m_narrowMinimum : QWidget::minimumSizeHint();
+}
+
+bool ClipRow::isNarrow() const
+{
+    return m_narrow;
+}
+
+void ClipRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_makeReference)
+        return;
+    const bool narrow = width() < m_wideMinimumWidth;
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    if (narrow) {
+        m_row->removeWidget(m_makeReference);
+        m_facts->addWidget(m_makeReference, 0, Qt::AlignRight);
+    } else {
+        m_facts->removeWidget(m_makeReference);
+        m_row->addWidget(m_makeReference, 0, Qt::AlignVCenter);
     }
 }
 

@@ -228,12 +228,12 @@ QWidget* DashboardView::buildMedia()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_transferBody = new QWidget;
-    m_transferBody->setAutoFillBackground(false);
     m_transferColumn = new QVBoxLayout(m_transferBody);
     m_transferColumn->setContentsMargins(0, 0, 0, 0);
     m_transferColumn->setSpacing(12);
     m_transferColumn->addStretch(1);
     scroll->setWidget(m_transferBody);
+    m_transferBody->setAutoFillBackground(false);
     m_transfersArea->addWidget(scroll);
     auto* transfers
         = new ui::LibraryPanel(QStringLiteral("Transfers"), QStringLiteral("arrow.down.circle"), m_transfersArea);

@@ -36,7 +36,6 @@ InsetList::InsetList(QWidget* parent) : QScrollArea(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(holder);
     outer->setContentsMargins(0, 0, 0, 0);
     m_body = new InsetBody(holder);
@@ -46,6 +45,8 @@ InsetList::InsetList(QWidget* parent) : QScrollArea(parent)
     outer->addWidget(m_body);
     outer->addStretch(1);
     setWidget(holder);
+    // setWidget() makes the widget paint its background; the panel shows through.
+    holder->setAutoFillBackground(false);
 }
 
 void InsetList::setRows(const QList<QWidget*>& rows)
