@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/TextStyle.h"
+#include "ui/Tone.h"
+
+#include <QLabel>
+
+namespace orvo::ui {
+
+// A label for texts that come from the caller, the store or a phone: always
+// plain text (never rich text), in a text style and a tone that follows the
+// running palette.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    TextLabel(const QString& text, const QFont& font, const Tone& tone = Tone::primary(), QWidget* parent = nullptr);
+
+    void setTone(const Tone& tone);
+    Tone tone() const { return m_tone; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyTone();
+
+    Tone m_tone;
+    bool m_applying = false;
+};
+
+} // namespace orvo::ui
