@@ -112,4 +112,26 @@ QString fullStream4KStatus(const LiveCamera* selected, const QDateTime& now)
                        : QStringLiteral("No \u2022 separate future path");
 }
 
+QString transportStatus(ORVOPreviewProfile profile, const std::optional<QString>& previewID,
+    const QHash<QString, ORVOPreviewClient::Transport>& wallTransports,
+    const QHash<QString, ORVOPreviewClient::Transport>& selectedTransports)
+{
+    if (!previewID)
+        return QStringLiteral("No camera");
+    const QHash<QString, ORVOPreviewClient::Transport>& transports
+        = profile == ORVOPreviewProfile::wall ? wallTransports : selectedTransports;
+    const auto entry = transports.constFind(*previewID);
+    if (entry == transports.constEnd())
+        return QStringLiteral("Negotiating\u2026");
+    const bool persistent = *entry == ORVOPreviewClient::Transport::persistent;
+    const int mode = persistent ? persistentMode(profile) : legacyMode(profile);
+    return QStringLiteral("JPEG mode ") + QString::number(mode)
+        + (persistent ? QStringLiteral(" \u2022 persistent") : QStringLiteral(" \u2022 fallback"));
+}
+
+ORVOPreviewNetworkPolicy storedPolicy(const QString& previewNetworkPolicyRaw)
+{
+    return previewNetworkPolicyFromRawValue(previewNetworkPolicyRaw).value_or(ORVOPreviewNetworkPolicy::automatic);
+}
+
 } // namespace orvo::director

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "live/ORVOPreviewClient.h"
+#include "live/ORVOPreviewNetworkPolicy.h"
+#include "live/ORVOPreviewProfile.h"
 #include "model/LiveCamera.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+
+#include <optional>
 
 namespace orvo::director {
 
@@ -22,6 +28,16 @@ QString previewHealthStatus(const LiveCamera* selected, const QDateTime& now);
 QString h264Status(const LiveCamera* selected, const QDateTime& now);
 // "4K stream": whether the camera offers its full 4K stream.
 QString fullStream4KStatus(const LiveCamera* selected, const QDateTime& now);
+
+// "Wall" and "Selected": how the store carries the Preview camera's stream of
+// that profile; only the Preview id and the store's maps count.
+QString transportStatus(ORVOPreviewProfile profile, const std::optional<QString>& previewID,
+    const QHash<QString, ORVOPreviewClient::Transport>& wallTransports,
+    const QHash<QString, ORVOPreviewClient::Transport>& selectedTransports);
+
+// The policy the picker shows for the stored text: its policy, or automatic
+// for a text that is no raw value.
+ORVOPreviewNetworkPolicy storedPolicy(const QString& previewNetworkPolicyRaw);
 
 // Word capitalisation: the first character of every word (words separated
 // by white space) upper case, the rest lower case.

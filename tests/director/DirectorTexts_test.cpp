@@ -401,6 +401,40 @@ TEST(CameraDesk, H264AndFullStreamStatus)
     EXPECT_EQ(director::fullStream4KStatus(&camera, now), QStringLiteral("No \u2022 separate future path"));
 }
 
+TEST(CameraDesk, TransportRowsReadTheStoreMapsForThePreviewId)
+{
+    using ORVOPreviewClient::Transport;
+    const QHash<QString, Transport> wall{{"A", Transport::persistent}, {"B", Transport::legacy}};
+    const QHash<QString, Transport> selected{{"A", Transport::legacy}, {"C", Transport::persistent}};
+    struct Case {
+        std::optional<QString> preview;
+        QString wallText;
+        QString selectedText;
+    };
+    const QString negotiating = QStringLiteral("Negotiating\u2026");
+    const Case cases[] = {
+        {std::nullopt, "No camera", "No camera"},
+        {QStringLiteral("A"), "JPEG mode 4" + bullet + "persistent", "JPEG mode 2" + bullet + "fallback"},
+        {QStringLiteral("B"), "JPEG mode 1" + bullet + "fallback", negotiating},
+        {QStringLiteral("C"), negotiating, "JPEG mode 5" + bullet + "persistent"},
+        {QStringLiteral("Z"), negotiating, negotiating},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(director::transportStatus(ORVOPreviewProfile::wall, c.preview, wall, selected), c.wallText);
+        EXPECT_EQ(director::transportStatus(ORVOPreviewProfile::selected, c.preview, wall, selected), c.selectedText);
+    }
+}
+
+TEST(CameraDesk, StoredPolicyTextThatIsNoRawValueReadsAsAutomatic)
+{
+    EXPECT_EQ(director::storedPolicy("performance5GHz"), ORVOPreviewNetworkPolicy::performance5GHz);
+    EXPECT_EQ(director::storedPolicy("conservative24GHz"), ORVOPreviewNetworkPolicy::conservative24GHz);
+    EXPECT_EQ(director::storedPolicy("automatic"), ORVOPreviewNetworkPolicy::automatic);
+    EXPECT_EQ(director::storedPolicy("Auto"), ORVOPreviewNetworkPolicy::automatic);
+    EXPECT_EQ(director::storedPolicy("Performance5GHz"), ORVOPreviewNetworkPolicy::automatic);
+    EXPECT_EQ(director::storedPolicy(""), ORVOPreviewNetworkPolicy::automatic);
+}
+
 TEST(DirectorFormat, NumbersKeepADecimalPointUnderADecimalCommaLocale)
 {
     // A locale whose decimal point is a comma, compiled for this test: the
