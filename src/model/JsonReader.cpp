@@ -87,6 +87,15 @@ std::optional<qint64> exactInt64(const QJsonValue& value)
     return value.toInteger();
 }
 
+std::optional<QJsonObject> parseObject(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(guardInt64Minimum(bytes), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
 } // namespace json
 
 JsonObjectReader::JsonObjectReader(QJsonObject object, QString path)

@@ -98,6 +98,11 @@ namespace json {
 // The exact int64 value of a JSON number, or nothing when it is not a whole
 // number inside the signed 64-bit range.
 std::optional<qint64> exactInt64(const QJsonValue& value);
+
+// Parses bytes whose top level must be a JSON object, under the same number
+// rules as parseDocument; no value for anything else. For peers whose
+// malformed messages are dropped without a report.
+std::optional<QJsonObject> parseObject(const QByteArray& bytes);
 } // namespace json
 
 } // namespace orvo

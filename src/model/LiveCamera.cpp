@@ -9,14 +9,16 @@ double secondsSince(const QDateTime& lastSeen, const QDateTime& now)
 }
 } // namespace
 
+// A null date measures as zero seconds away from any date, which would keep a
+// camera that was never heard online forever; it counts as long gone instead.
 bool LiveCamera::isOnline(const QDateTime& now) const
 {
-    return secondsSince(lastSeen, now) < offlineAfter;
+    return lastSeen.isValid() && secondsSince(lastSeen, now) < offlineAfter;
 }
 
 bool LiveCamera::isExpired(const QDateTime& now) const
 {
-    return secondsSince(lastSeen, now) >= forgetAfter;
+    return !lastSeen.isValid() || secondsSince(lastSeen, now) >= forgetAfter;
 }
 
 } // namespace orvo

@@ -34,10 +34,13 @@ struct LiveCamera {
     PreviewCapabilities previewCapabilities;
     PreviewTransportStatus previewTransport;
 
-    // Heard less than 6.5 s before `now`; a lastSeen in the future counts as online.
+    // Heard less than 6.5 s before `now`; a lastSeen in the future counts as
+    // online. A camera never heard (null lastSeen) is offline.
     bool isOnline(const QDateTime& now) const;
+    // The same test against the real wall clock; code with an injected clock
+    // passes its own `now`.
     bool isOnline() const { return isOnline(QDateTime::currentDateTimeUtc()); }
-    // Silent for 30 s or more.
+    // Silent for 30 s or more; a camera never heard (null lastSeen) is expired.
     bool isExpired(const QDateTime& now) const;
     bool displaysRecording(const QDateTime& now) const { return isOnline(now) && recording; }
 

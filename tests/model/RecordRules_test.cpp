@@ -88,6 +88,17 @@ TEST(LiveCameraRecord, OnlineAndExpiryLimitsAtTheirBoundaries)
     EXPECT_FALSE(camera.displaysRecording(seen.addMSecs(6500)));
 }
 
+TEST(LiveCameraRecord, NeverHeardCountsAsOfflineAndExpired)
+{
+    const LiveCamera camera{.id = "cam", .recording = true};
+    for (const QDateTime& at : {QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QDateTime::currentDateTimeUtc()}) {
+        EXPECT_FALSE(camera.isOnline(at));
+        EXPECT_TRUE(camera.isExpired(at));
+        EXPECT_FALSE(camera.displaysRecording(at));
+    }
+    EXPECT_FALSE(camera.isOnline());
+}
+
 TEST(LiveCameraRecord, PreviewCapabilityTests)
 {
     PreviewCapabilities empty;
