@@ -35,5 +35,10 @@ DirectorPill cameraPill(qsizetype onlineCameras)
         onlineCameras > 0 ? DirectorTone::green : DirectorTone::orange};
 }
 
+DirectorPill planPill(DirectorPlanState state)
+{
+    return {rawValue(state), state == DirectorPlanState::planned ? DirectorTone::green : DirectorTone::secondary};
+}
+
 } // namespace director
 } // namespace orvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "director/DirectorPlanState.h"
 #include "director/DirectorTone.h"
 
 #include <QString>
@@ -41,6 +42,9 @@ QString multiviewSubtitle(bool isActiveScanning, qsizetype wallCameras);
 
 // "2 CAMERAS": green with a camera online, orange with none.
 DirectorPill cameraPill(qsizetype onlineCameras);
+
+// "READY" in green once a take is prepared, "IDLE" in the secondary colour.
+DirectorPill planPill(DirectorPlanState state);
 
 } // namespace director
 } // namespace orvo

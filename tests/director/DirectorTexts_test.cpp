@@ -51,6 +51,8 @@ TEST(DirectorHeader, CameraPillAndProductionBarFollowTheOnlineCount)
     EXPECT_EQ(director::cameraPill(0), (DirectorPill{"0 CAMERAS", DirectorTone::orange}));
     EXPECT_EQ(director::cameraPill(1), (DirectorPill{"1 CAMERAS", DirectorTone::green}));
     EXPECT_EQ(director::cameraPill(3), (DirectorPill{"3 CAMERAS", DirectorTone::green}));
+    EXPECT_EQ(director::planPill(DirectorPlanState::idle), (DirectorPill{"IDLE", DirectorTone::secondary}));
+    EXPECT_EQ(director::planPill(DirectorPlanState::planned), (DirectorPill{"READY", DirectorTone::green}));
 
     const ProductionBarModel waiting
         = ProductionBarModel::make(0, std::nullopt, "take-20260314-092653", "2.4 GHz Conservative", 2);
