@@ -38,6 +38,7 @@ LiveDiscoveryEngine::~LiveDiscoveryEngine()
 void LiveDiscoveryEngine::shutDown()
 {
     releaseNetwork();
+    stopTransferRequests();
 }
 
 void LiveDiscoveryEngine::releaseNetwork()
@@ -45,14 +46,7 @@ void LiveDiscoveryEngine::releaseNetwork()
     closeSocket();
     m_scanTimer.reset();
     m_livenessTimer.reset();
-    m_queuedProbeHosts.clear();
     stopProbes();
-}
-
-template <typename Step>
-void LiveDiscoveryEngine::postToDiscovery(Step&& step)
-{
-    QMetaObject::invokeMethod(m_discovery, std::forward<Step>(step), Qt::QueuedConnection);
 }
 
 void LiveDiscoveryEngine::start()

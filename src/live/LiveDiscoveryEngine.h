@@ -1,10 +1,14 @@
 #pragma once
 
+#include "live/ActiveScanner.h"
 #include "live/IPv4Link.h"
+#include "live/LiveCameraDiscovery.h"
 #include "live/LiveCameraPacket.h"
 #include "live/LiveLinkConfig.h"
+#include "live/PendingTransferRequest.h"
 #include "live/SnapshotOrdering.h"
 #include "live/UniqueFd.h"
+#include "model/LiveCamera.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,12 +21,11 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace orvo {
-
-class LiveCameraDiscovery;
 
 // The worker half of LiveCameraDiscovery. Lives on the discovery thread,
 // which owns everything here: the UDP socket and its notifier, the scan and
@@ -46,6 +49,10 @@ public:
     void rescan();
     // Posted by the main thread after each change of the camera list.
     void setNewestLastSeen(std::optional<QDateTime> newest);
+    // Posted by requestTransferMode once the "sent" state is on its way:
+    // sends the command to the camera and waits for its acknowledgement.
+    void sendTransferModeRequest(
+        const QString& requestID, const LiveCamera& camera, const QString& collectorID, const QByteArray& datagram);
 
 private:
     // Listener
@@ -84,10 +91,15 @@ private:
     // Active probing (LiveDiscoveryEngineProbing.cpp)
     void beginActiveScan(bool force);
     void stopProbes();
+    void handleProbeReply(const QString& host, const QByteArray& bytes, quint64 probeStartRevision);
 
     // Transfer Mode (LiveDiscoveryEngineTransfer.cpp). True when the datagram
     // is a Transfer Mode reply, which is then never read as a camera packet.
     bool offerTransferModeReply(const QByteArray& datagram, const QString& host);
+    void expireTransferRequest(const QString& requestID);
+    void publishTransferFailure(const QString& requestID, const LiveCamera& camera, const QString& message);
+    // Forgets every pending request and its expiry.
+    void stopTransferRequests();
 
     LiveLinkConfig m_config;
     LiveCameraDiscovery* m_discovery; // outlives this object
@@ -109,7 +121,17 @@ private:
     QHash<QString, quint64> m_lastUDPRevision; // by canonical camera id
     std::optional<QDateTime> m_newestLastSeen;
 
-    QStringList m_queuedProbeHosts;
+    std::unique_ptr<ActiveScanner> m_scanner; // made on the discovery thread
+
+    QHash<QString, PendingTransferRequest> m_pendingTransferRequests; // by request id
+    std::map<QString, std::unique_ptr<QTimer>> m_transferExpiries; // by request id
 };
+
+// Used by every source file of the engine, so defined here.
+template <typename Step>
+void LiveDiscoveryEngine::postToDiscovery(Step&& step)
+{
+    QMetaObject::invokeMethod(m_discovery, std::forward<Step>(step), Qt::QueuedConnection);
+}
 
 } // namespace orvo

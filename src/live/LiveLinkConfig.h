@@ -51,6 +51,11 @@ struct LiveLinkConfig {
     // private networks of the usable links.
     std::function<QStringList(const QList<IPv4Link>& links)> probeTargets;
 
+    // Addresses (host byte order) an identity probe may connect to; a host
+    // refused here is passed over without a connection. Tests keep every
+    // probe inside loopback or their own namespace. Empty: any.
+    std::function<bool(quint32 address)> permitsProbeTarget;
+
     // The phones' ports, group and timings. Loopback senders are accepted
     // only when the environment variable ORVO_LIVE_ALLOW_LOOPBACK is "1", a
     // development aid for running the app against the camera simulator.

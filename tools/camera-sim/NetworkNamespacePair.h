@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+namespace orvo::sim {
+
+// Two network namespaces made for one test run, joined by a veth pair: the
+// desktop side holds PREFIX.1/24, the camera side PREFIX.23/24, where PREFIX
+// is "10.X.Y" chosen from the process id. The desktop side also holds a
+// point-to-point tun device with an address of its own, which a scan must
+// pass over. Nothing outside the two namespaces can be reached from them.
+//
+// Needs root (ip netns). Names include the process id; everything is
+// deleted on destruction.
+class NetworkNamespacePair {
+public:
+    NetworkNamespacePair();
+    ~NetworkNamespacePair();
+
+    NetworkNamespacePair(const NetworkNamespacePair&) = delete;
+    NetworkNamespacePair& operator=(const NetworkNamespacePair&) = delete;
+
+    // Creates and configures both namespaces; returns why that is not
+    // possible here (not root, ip missing, no namespaces), or empty.
+    QString setUp();
+
+    QString prefix() const { return m_prefix; } // "10.X.Y"
+    QString desktopAddress() const { return m_prefix + QStringLiteral(".1"); }
+    QString cameraAddress() const { return m_prefix + QStringLiteral(".23"); }
+    QString tunAddress() const { return m_tunPrefix + QStringLiteral(".1"); }
+    QString tunName() const { return m_tunName; }
+
+    // While one lives, the calling thread is inside the namespace: sockets it
+    // creates (and threads it starts) belong there for their whole life.
+    class Entered {
+    public:
+        ~Entered();
+        Entered(const Entered&) = delete;
+        Entered& operator=(const Entered&) = delete;
+        explicit operator bool() const { return m_entered; }
+
+    private:
+        friend class NetworkNamespacePair;
+        explicit Entered(const QString& name);
+        int m_original = -1;
+        bool m_entered = false;
+    };
+
+    Entered enterDesktop() const { return Entered(m_desktop); }
+    Entered enterCamera() const { return Entered(m_camera); }
+
+private:
+    bool ip(const QStringList& arguments, QString* problem);
+
+    QString m_desktop;
+    QString m_camera;
+    QString m_prefix;
+    QString m_tunPrefix;
+    QString m_tunName;
+    bool m_desktopCreated = false;
+    bool m_cameraCreated = false;
+};
+
+} // namespace orvo::sim
