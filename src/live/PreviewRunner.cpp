@@ -1,0 +1,46 @@
+#include "live/PreviewRunner.h"
+
+#include <QThreadPool>
+
+namespace orvo {
+
+namespace {
+
+// One blocking thread per running stream, plus withdrawn runs that are still
+// waking up; several Director windows share it. It joins its threads at exit,
+// which returns promptly because every store withdraws its runs when it goes.
+class PreviewWorkers : public QThreadPool {
+public:
+    PreviewWorkers()
+    {
+        setObjectName(QStringLiteral("preview-workers"));
+        setMaxThreadCount(64);
+    }
+};
+
+Q_GLOBAL_STATIC(PreviewWorkers, previewWorkers)
+
+} // namespace
+
+void performPreviewRun(PreviewRun& run, quint16 port, ORVOPreviewClient::Options options)
+{
+    options.wakeFd = run.wakeFd();
+    try {
+        const auto transport = ORVOPreviewClient::receive(
+            run.host(), port, run.profile(), run.preferLegacy(), [&run] { return run.isCurrent(); },
+            [&run](QImage image, ORVOPreviewClient::Transport transport) { run.deliver(std::move(image), transport); },
+            options);
+        run.end(transport);
+    } catch (const ORVOPreviewError& error) {
+        run.end(error);
+    }
+}
+
+PreviewRunFactory previewClientRunFactory(quint16 port, ORVOPreviewClient::Options options)
+{
+    return [port, options](std::shared_ptr<PreviewRun> run) {
+        previewWorkers()->start([run = std::move(run), port, options] { performPreviewRun(*run, port, options); });
+    };
+}
+
+} // namespace orvo
