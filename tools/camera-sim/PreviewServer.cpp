@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -164,6 +165,16 @@ QList<quint8> PreviewServer::requestModes() const
     return modes;
 }
 
+bool PreviewServer::waitForRequests(qsizetype count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_recorded.wait_for(lock, limit, [&] {
+        return std::count_if(m_record.cbegin(), m_record.cend(), [](const QByteArray& bytes) {
+            return !bytes.isEmpty();
+        }) >= count;
+    });
+}
+
 void PreviewServer::clearRecord()
 {
     const std::lock_guard lock(m_mutex);
@@ -304,6 +315,7 @@ bool PreviewServer::idle(int fd, int ms, Connection& connection)
             if (connection.recordIndex >= 0) {
                 m_record[connection.recordIndex].append(buffer, static_cast<qsizetype>(got));
             }
+            m_recorded.notify_all();
         }
     }
     return false;
@@ -388,6 +400,7 @@ void PreviewServer::serve(Connection& connection)
                 if (connection.recordIndex >= 0) {
                     m_record[connection.recordIndex].append(byte);
                 }
+                m_recorded.notify_all();
                 mode = quint8(byte);
                 break;
             }

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <map>
@@ -46,6 +48,9 @@ public:
     QList<QByteArray> requests() const;
     // The first byte of each connection that sent one.
     QList<quint8> requestModes() const;
+    // Waits until `count` connections have sent their request byte; false
+    // when `limit` passed first.
+    bool waitForRequests(qsizetype count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     qint64 framesSent() const { return m_framesSent.load(); }
     int openConnections() const { return m_openConnections.load(); }
     void clearRecord();
@@ -75,6 +80,7 @@ private:
     std::atomic<int> m_openConnections{0};
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_recorded;
     PreviewServerPlan m_plan;
     OtherRequestHandler m_otherRequest;
     std::shared_ptr<const Pictures> m_pictures;
