@@ -10,9 +10,9 @@ namespace orvo {
 // one still waiting, and so does a newer error text, so at most one of each
 // per stream waits however long the main thread is busy. The replacing update
 // moves to the end: applying the frames and texts of different streams in
-// that order gives the same maps as applying every one of them. A retain
-// update is never merged across: a frame older than it must not outlive the
-// pruning.
+// that order gives the same maps as applying every one of them. Merging
+// stops at a pruning, which keeps its place among the updates; prunings only
+// follow calls of the main thread, so they cannot pile up while it is busy.
 class PreviewOutbox {
 public:
     void push(PreviewUpdate update);

@@ -15,9 +15,11 @@ namespace orvo::test {
 class ManualClock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC))
-        : m_state(std::make_shared<State>(
-            State{{}, std::move(start), std::chrono::steady_clock::time_point{} + std::chrono::hours(1)}))
-    { }
+        : m_state(std::make_shared<State>())
+    {
+        m_state->wall = std::move(start);
+        m_state->monotonic = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    }
 
     Clock clock() const
     {
