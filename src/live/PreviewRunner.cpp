@@ -2,6 +2,12 @@
 
 #include <QThreadPool>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 namespace orvo {
 
 namespace {
@@ -19,6 +25,21 @@ public:
 };
 
 Q_GLOBAL_STATIC(PreviewWorkers, previewWorkers)
+
+// Decoding previews yields to the window's own thread when the machine is
+// busy: each worker thread runs a few steps nicer than the process. Linux
+// keeps a nice value per thread; Qt's thread priorities have no effect under
+// the default scheduler.
+void yieldToTheInterface()
+{
+    static thread_local const bool lowered = [] {
+        const auto thread = static_cast<id_t>(::gettid());
+        errno = 0;
+        const int current = ::getpriority(PRIO_PROCESS, thread);
+        return errno == 0 && ::setpriority(PRIO_PROCESS, thread, std::min(current + 5, 19)) == 0;
+    }();
+    Q_UNUSED(lowered);
+}
 
 } // namespace
 
@@ -39,7 +60,10 @@ void performPreviewRun(PreviewRun& run, quint16 port, ORVOPreviewClient::Options
 PreviewRunFactory previewClientRunFactory(quint16 port, ORVOPreviewClient::Options options)
 {
     return [port, options](std::shared_ptr<PreviewRun> run) {
-        previewWorkers()->start([run = std::move(run), port, options] { performPreviewRun(*run, port, options); });
+        previewWorkers()->start([run = std::move(run), port, options] {
+            yieldToTheInterface();
+            performPreviewRun(*run, port, options);
+        });
     };
 }
 

@@ -215,6 +215,22 @@ TEST_F(LivePreviewStoreTest, StopWithdrawsTheRunsAndStartBeginsNewOnesAtOnce)
     EXPECT_EQ(runs.runs().size(), 2);
 }
 
+TEST_F(LivePreviewStoreTest, RunsThatOutliveTheirStoreAreWithdrawnAndReportToNobody)
+{
+    auto store = std::make_unique<LivePreviewStore>(fakeConfig());
+    store->start({test::liveCamera("a", "127.0.0.2", clock.wall())});
+    const auto run = runs.waitFor("a", ORVOPreviewProfile::wall);
+    ASSERT_TRUE(run);
+    store.reset();
+    EXPECT_FALSE(run->isCurrent());
+    std::thread worker([&] {
+        run->deliver(numbered(1), Transport::persistent);
+        run->end(ORVOPreviewError(Kind::transportFailed));
+    });
+    worker.join();
+    test::spin(20ms);
+}
+
 // Simulated cameras, each on its own loopback address, all on one port (the
 // store reaches every camera on the same port, as on a real network).
 class SimulatedCameras {
