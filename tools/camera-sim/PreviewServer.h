@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvo::camerasim {
@@ -32,6 +33,9 @@ public:
     // when the address cannot be bound.
     explicit PreviewServer(
         QString address = QStringLiteral("127.0.0.1"), PreviewServerPlan plan = {}, quint16 port = 0);
+    // Listens nowhere: it only serves connections handed to adopt().
+    struct WithoutListener { };
+    explicit PreviewServer(WithoutListener, PreviewServerPlan plan = {});
     PreviewServer(const PreviewServer&) = delete;
     PreviewServer& operator=(const PreviewServer&) = delete;
     ~PreviewServer();
@@ -43,6 +47,11 @@ public:
     void setPlan(const PreviewServerPlan& plan);
     PreviewServerPlan plan() const;
     void setOtherRequestHandler(OtherRequestHandler handler);
+
+    // Serves a connection that another listener accepted and whose request
+    // byte it already read (a camera answering probes and previews on one
+    // port). Takes the descriptor; recorded like an accepted connection.
+    void adopt(int fd, quint8 requestByte);
 
     // The bytes each accepted connection sent, in the order of acceptance.
     QList<QByteArray> requests() const;
@@ -60,7 +69,8 @@ private:
     struct Pictures;
 
     void acceptLoop();
-    void serve(Connection& connection);
+    void startConnection(int fd, std::optional<quint8> requestByte);
+    void serve(Connection& connection, std::optional<quint8> requestByte);
     void reapFinished();
     bool sendAll(int fd, const QByteArray& bytes, Connection& connection);
     bool sendFrame(int fd, const QByteArray& payload, Connection& connection);
