@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -107,6 +108,15 @@ PreviewServer::PreviewServer(QString address, PreviewServerPlan plan, quint16 po
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
+PreviewServer::PreviewServer(WithoutListener, PreviewServerPlan plan) : m_plan(plan)
+{
+    m_pictures = picturesFor(plan);
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) {
+        throw std::runtime_error(std::string("cannot make the preview wake-up: ") + std::strerror(errno));
+    }
+}
+
 PreviewServer::~PreviewServer()
 {
     m_stopping = true;
@@ -123,7 +133,9 @@ PreviewServer::~PreviewServer()
     for (const int fd : m_fillerFds) {
         ::close(fd);
     }
-    ::close(m_listenFd);
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+    }
     ::close(m_wakeFd);
 }
 
@@ -162,6 +174,16 @@ QList<quint8> PreviewServer::requestModes() const
         }
     }
     return modes;
+}
+
+bool PreviewServer::waitForRequests(qsizetype count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_recorded.wait_for(lock, limit, [&] {
+        return std::count_if(m_record.cbegin(), m_record.cend(), [](const QByteArray& bytes) {
+            return !bytes.isEmpty();
+        }) >= count;
+    });
 }
 
 void PreviewServer::clearRecord()
@@ -248,24 +270,42 @@ void PreviewServer::acceptLoop()
         if (fd < 0) {
             continue;
         }
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        const std::lock_guard lock(m_mutex);
-        reapFinished();
-        Connection& connection = m_connections.emplace_back();
-        connection.fd = fd;
-        connection.plan = m_plan;
-        connection.pictures = m_pictures;
-        connection.recordIndex = m_record.size();
-        m_record.append(QByteArray());
-        ++m_openConnections;
-        connection.thread = std::thread([this, &connection] {
-            serve(connection);
-            ::close(connection.fd);
-            --m_openConnections;
-            connection.done = true;
-        });
+        startConnection(fd, std::nullopt);
     }
+}
+
+void PreviewServer::adopt(int fd, quint8 requestByte)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    startConnection(fd, requestByte);
+}
+
+void PreviewServer::startConnection(int fd, std::optional<quint8> requestByte)
+{
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const std::lock_guard lock(m_mutex);
+    if (m_stopping) {
+        ::close(fd);
+        return;
+    }
+    reapFinished();
+    Connection& connection = m_connections.emplace_back();
+    connection.fd = fd;
+    connection.plan = m_plan;
+    connection.pictures = m_pictures;
+    connection.recordIndex = m_record.size();
+    m_record.append(requestByte ? QByteArray(1, char(*requestByte)) : QByteArray());
+    if (requestByte) {
+        m_recorded.notify_all();
+    }
+    ++m_openConnections;
+    connection.thread = std::thread([this, &connection, requestByte] {
+        serve(connection, requestByte);
+        ::close(connection.fd);
+        --m_openConnections;
+        connection.done = true;
+    });
 }
 
 bool PreviewServer::idle(int fd, int ms, Connection& connection)
@@ -304,6 +344,7 @@ bool PreviewServer::idle(int fd, int ms, Connection& connection)
             if (connection.recordIndex >= 0) {
                 m_record[connection.recordIndex].append(buffer, static_cast<qsizetype>(got));
             }
+            m_recorded.notify_all();
         }
     }
     return false;
@@ -348,27 +389,16 @@ bool PreviewServer::sendFrame(int fd, const QByteArray& payload, Connection& con
     return true;
 }
 
-void PreviewServer::serve(Connection& connection)
+void PreviewServer::serve(Connection& connection, std::optional<quint8> requestByte)
 {
     const int fd = connection.fd;
     const PreviewServerPlan& plan = connection.plan;
 
-    // The request byte.
-    const qsizetype before = [&] {
-        const std::lock_guard lock(m_mutex);
-        return connection.recordIndex >= 0 ? m_record[connection.recordIndex].size() : 0;
-    }();
-    quint8 mode = 0;
-    {
+    // The request byte, unless another listener read it.
+    quint8 mode = requestByte.value_or(0);
+    if (!requestByte) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(requestWaitMs);
         for (;;) {
-            {
-                const std::lock_guard lock(m_mutex);
-                if (connection.recordIndex >= 0 && m_record[connection.recordIndex].size() > before) {
-                    mode = quint8(m_record[connection.recordIndex][before]);
-                    break;
-                }
-            }
             const auto left
                 = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
@@ -388,6 +418,7 @@ void PreviewServer::serve(Connection& connection)
                 if (connection.recordIndex >= 0) {
                     m_record[connection.recordIndex].append(byte);
                 }
+                m_recorded.notify_all();
                 mode = quint8(byte);
                 break;
             }

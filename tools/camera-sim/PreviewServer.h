@@ -7,11 +7,14 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvo::camerasim {
@@ -30,6 +33,9 @@ public:
     // when the address cannot be bound.
     explicit PreviewServer(
         QString address = QStringLiteral("127.0.0.1"), PreviewServerPlan plan = {}, quint16 port = 0);
+    // Listens nowhere: it only serves connections handed to adopt().
+    struct WithoutListener { };
+    explicit PreviewServer(WithoutListener, PreviewServerPlan plan = {});
     PreviewServer(const PreviewServer&) = delete;
     PreviewServer& operator=(const PreviewServer&) = delete;
     ~PreviewServer();
@@ -42,10 +48,18 @@ public:
     PreviewServerPlan plan() const;
     void setOtherRequestHandler(OtherRequestHandler handler);
 
+    // Serves a connection that another listener accepted and whose request
+    // byte it already read (a camera answering probes and previews on one
+    // port). Takes the descriptor; recorded like an accepted connection.
+    void adopt(int fd, quint8 requestByte);
+
     // The bytes each accepted connection sent, in the order of acceptance.
     QList<QByteArray> requests() const;
     // The first byte of each connection that sent one.
     QList<quint8> requestModes() const;
+    // Waits until `count` connections have sent their request byte; false
+    // when `limit` passed first.
+    bool waitForRequests(qsizetype count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     qint64 framesSent() const { return m_framesSent.load(); }
     int openConnections() const { return m_openConnections.load(); }
     void clearRecord();
@@ -55,7 +69,8 @@ private:
     struct Pictures;
 
     void acceptLoop();
-    void serve(Connection& connection);
+    void startConnection(int fd, std::optional<quint8> requestByte);
+    void serve(Connection& connection, std::optional<quint8> requestByte);
     void reapFinished();
     bool sendAll(int fd, const QByteArray& bytes, Connection& connection);
     bool sendFrame(int fd, const QByteArray& payload, Connection& connection);
@@ -75,6 +90,7 @@ private:
     std::atomic<int> m_openConnections{0};
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_recorded;
     PreviewServerPlan m_plan;
     OtherRequestHandler m_otherRequest;
     std::shared_ptr<const Pictures> m_pictures;
