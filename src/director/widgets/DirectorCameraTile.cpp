@@ -1,0 +1,229 @@
+#include "director/widgets/DirectorCameraTile.h"
+
+#include "director/widgets/AudioMeterPainting.h"
+#include "director/widgets/CameraFrameImage.h"
+#include "director/widgets/CameraRecordingBadge.h"
+#include "director/widgets/DirectorColors.h"
+#include "director/widgets/DirectorPainting.h"
+#include "ui/TextStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+constexpr double aspect = 16.0 / 9.0;
+constexpr double chipInset = 7;
+constexpr double chipOuterInset = 6;
+constexpr double chipRadius = 7;
+constexpr double chipSpacing = 6;
+constexpr double dotSize = 7;
+constexpr double barSideInset = 6;
+constexpr double barSpacing = 6;
+constexpr double minimumMeterWidth = 45;
+constexpr double shrinkLimit = 0.7;
+} // namespace
+
+DirectorCameraTile::Layout DirectorCameraTile::layout(const QRectF& bounds)
+{
+    const double frameHeightRoom = std::max(0.0, bounds.height() - statusBarHeight);
+    const double width = std::min(bounds.width(), frameHeightRoom * aspect);
+    const double frameHeight = width / aspect;
+    const QSizeF size(width, frameHeight + statusBarHeight);
+    const QPointF origin(
+        bounds.left() + (bounds.width() - size.width()) / 2, bounds.top() + (bounds.height() - size.height()) / 2);
+    Layout parts;
+    parts.tile = QRectF(origin, size);
+    parts.frame = QRectF(origin, QSizeF(width, frameHeight));
+    parts.statusBar = QRectF(QPointF(origin.x(), origin.y() + frameHeight), QSizeF(width, statusBarHeight));
+    return parts;
+}
+
+DirectorCameraTile::DirectorCameraTile(Clock clock, QWidget* parent)
+    : QAbstractButton(parent), m_clock(std::move(clock))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setCursor(Qt::PointingHandCursor);
+    // A tile is picked with the mouse; keyboard focus stays with the
+    // window so that Space always reaches the CUT shortcut.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void DirectorCameraTile::setCamera(const LiveCamera& camera)
+{
+    if (camera == m_camera)
+        return;
+    m_camera = camera;
+    setAccessibleName(camera.name);
+    update();
+}
+
+void DirectorCameraTile::setImage(const QImage& image)
+{
+    m_image = image;
+    update();
+}
+
+void DirectorCameraTile::setPreviewError(const std::optional<QString>& error)
+{
+    if (error == m_previewError)
+        return;
+    m_previewError = error;
+    update();
+}
+
+void DirectorCameraTile::setRoles(bool isPreview, bool isProgram)
+{
+    if (isPreview == m_isPreview && isProgram == m_isProgram)
+        return;
+    m_isPreview = isPreview;
+    m_isProgram = isProgram;
+    update();
+}
+
+CameraTileModel DirectorCameraTile::model() const
+{
+    return CameraTileModel::make(m_camera, !m_image.isNull(), m_previewError, m_isPreview, m_isProgram, m_clock.wall());
+}
+
+QSize DirectorCameraTile::preferredSize()
+{
+    return QSize(224, static_cast<int>(224 / aspect + statusBarHeight));
+}
+
+QSize DirectorCameraTile::smallestSize()
+{
+    return QSize(120, static_cast<int>(120 / aspect + statusBarHeight));
+}
+
+QSize DirectorCameraTile::sizeHint() const
+{
+    return preferredSize();
+}
+
+QSize DirectorCameraTile::minimumSizeHint() const
+{
+    return smallestSize();
+}
+
+bool DirectorCameraTile::hitButton(const QPoint& pos) const
+{
+    return layout(QRectF(rect())).tile.contains(pos);
+}
+
+void DirectorCameraTile::paintEvent(QPaintEvent*)
+{
+    const CameraTileModel tile = model();
+    const Layout parts = layout(QRectF(rect()));
+    if (parts.tile.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(parts.tile, cornerRadius, cornerRadius);
+
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(parts.tile, QColor(0, 0, 0, 46)); // black at 18 %
+    paintFrameArea(painter, parts.frame, tile);
+    paintStatusBar(painter, parts.statusBar, tile);
+    painter.restore();
+
+    const double width = tile.outline.width;
+    painter.setPen(QPen(director::strokeColor(tile.outline, palette()), width));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF inner = parts.tile.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    painter.drawRoundedRect(inner, cornerRadius - width / 2, cornerRadius - width / 2);
+}
+
+void DirectorCameraTile::paintFrameArea(QPainter& painter, const QRectF& frame, const CameraTileModel& tile) const
+{
+    painter.fillRect(frame, Qt::black);
+    const QPalette& screen = director::screenPalette();
+    if (tile.showsFrame) {
+        CameraFrameImage(m_image, m_camera.previewRotation, m_camera.aspect).paint(painter, frame);
+    } else {
+        const QColor secondary = ui::Tone::secondary().resolve(screen);
+        const QFont caption2 = ui::textFont(ui::TextStyle::caption2);
+        const int symbolSize = ui::pixelSize(ui::TextStyle::title2);
+        const double textHeight = QFontMetricsF(caption2).height();
+        const double columnHeight = symbolSize + 2 + textHeight;
+        const double top = frame.center().y() - columnHeight / 2;
+        director::paintSymbol(
+            painter, QRectF(frame.left(), top, frame.width(), symbolSize), "video.slash", symbolSize, secondary);
+        director::paintFittedText(painter,
+            QRectF(frame.left() + 8, top + symbolSize + 2, frame.width() - 16, textHeight), tile.placeholderText,
+            caption2, secondary, Qt::AlignCenter);
+    }
+
+    // The label chip along the top of the frame area.
+    const QFont nameFont = ui::textFont(ui::TextStyle::caption, true);
+    const QFont markFont = ui::textFont(ui::TextStyle::caption2, true);
+    const double rowHeight = std::max(QFontMetricsF(nameFont).height(), CameraRecordingBadge::badgeSize().height());
+    const QRectF chip(frame.left() + chipOuterInset, frame.top() + chipOuterInset, frame.width() - 2 * chipOuterInset,
+        rowHeight + 2 * chipInset);
+    if (chip.width() <= 2 * chipInset)
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 115)); // ultra-thin dark material over the picture
+    painter.drawRoundedRect(chip, chipRadius, chipRadius);
+
+    const QRectF row = chip.adjusted(chipInset, chipInset, -chipInset, -chipInset);
+    double x = row.left();
+    painter.setBrush(director::uiTone(tile.dotTone).resolve(screen));
+    painter.drawEllipse(QRectF(x, row.center().y() - dotSize / 2, dotSize, dotSize));
+    x += dotSize + chipSpacing;
+
+    const double markWidth = tile.roleMark.isEmpty() ? 0 : director::textWidth(markFont, tile.roleMark);
+    const double badgeWidth = tile.showsRecordingBadge ? CameraRecordingBadge::badgeSize().width() + chipSpacing : 0;
+    const double nameRoom = std::max(0.0, row.right() - x - badgeWidth - (markWidth > 0 ? markWidth + chipSpacing : 0));
+    x += director::paintFittedText(painter, QRectF(x, row.top(), nameRoom, row.height()), tile.name, nameFont,
+        ui::Tone::primary().resolve(screen), Qt::AlignLeft | Qt::AlignVCenter);
+    if (tile.showsRecordingBadge) {
+        const QSizeF badge = CameraRecordingBadge::badgeSize();
+        CameraRecordingBadge::paint(painter, QPointF(x + chipSpacing, row.center().y() - badge.height() / 2));
+    }
+    if (markWidth > 0)
+        director::paintFittedText(painter, QRectF(row.right() - markWidth, row.top(), markWidth, row.height()),
+            tile.roleMark, markFont, director::uiTone(tile.roleTone).resolve(screen),
+            Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void DirectorCameraTile::paintStatusBar(QPainter& painter, const QRectF& bar, const CameraTileModel& tile) const
+{
+    const QRectF row = bar.adjusted(barSideInset, 0, -barSideInset, 0);
+    const QFont caption2 = ui::textFont(ui::TextStyle::caption2);
+    const QColor secondary = ui::Tone::secondary().resolve(palette());
+    const QColor primary = ui::Tone::primary().resolve(palette());
+
+    const double levelWidth = director::textWidth(caption2, tile.levelText);
+    const double batteryWidth = tile.batteryText ? director::textWidth(caption2, *tile.batteryText) : 0;
+    const double qualityWidth = director::textWidth(caption2, tile.qualityText);
+    const int gaps = 3 + (tile.batteryText ? 1 : 0);
+    const double fixed = levelWidth + batteryWidth + qualityWidth + gaps * barSpacing;
+    // The meter and the flexible space share what the texts leave.
+    const double meterWidth = std::max(minimumMeterWidth, (row.width() - fixed) / 2);
+    double x = row.left();
+    director::paintAudioMeter(painter, QRectF(x, row.top(), meterWidth, row.height()), tile.meterValue, palette());
+    x += meterWidth + barSpacing;
+
+    // From the right edge: quality, then battery; the level text gets the rest.
+    double right = row.right();
+    const double qualityRoom = std::max(0.0, std::min(qualityWidth, right - x - levelWidth * shrinkLimit - barSpacing));
+    director::paintFittedText(painter, QRectF(right - qualityRoom, row.top(), qualityRoom, row.height()),
+        tile.qualityText, caption2, primary, Qt::AlignRight | Qt::AlignVCenter, shrinkLimit);
+    right -= qualityRoom + barSpacing;
+    if (tile.batteryText) {
+        const double room = std::max(0.0, std::min(batteryWidth, right - x));
+        director::paintFittedText(painter, QRectF(right - room, row.top(), room, row.height()), *tile.batteryText,
+            caption2, primary, Qt::AlignRight | Qt::AlignVCenter, shrinkLimit);
+        right -= room + barSpacing;
+    }
+    director::paintFittedText(painter, QRectF(x, row.top(), std::max(0.0, right - x), row.height()), tile.levelText,
+        caption2, secondary, Qt::AlignLeft | Qt::AlignVCenter, shrinkLimit);
+}
+
+} // namespace orvo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "director/CameraTileModel.h"
+#include "model/Clock.h"
+#include "model/LiveCamera.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QRectF>
+
+#include <optional>
+
+namespace orvo {
+
+// One camera of the camera wall: its latest frame (or why there is none)
+// with a label chip over it, and a status bar with meter, level, battery and
+// quality. The whole tile is one button without chrome; a click anywhere
+// emits clicked(). Everything is painted by the tile itself, so a new frame
+// repaints this tile only and never lays anything out again.
+class DirectorCameraTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr double statusBarHeight = 25;
+    static constexpr double cornerRadius = 10;
+
+    // The parts of a tile drawn into `bounds`: the frame area kept at 16:9
+    // and fitted with the status bar under it, centred.
+    struct Layout {
+        QRectF tile;
+        QRectF frame;
+        QRectF statusBar;
+    };
+    static Layout layout(const QRectF& bounds);
+    // Size hints shared with the empty slots, so that all four slots of the
+    // wall ask for the same room.
+    static QSize preferredSize();
+    static QSize smallestSize();
+
+    explicit DirectorCameraTile(Clock clock, QWidget* parent = nullptr);
+
+    void setCamera(const LiveCamera& camera);
+    // The shared frame as the store published it; a null image for none.
+    void setImage(const QImage& image);
+    void setPreviewError(const std::optional<QString>& error);
+    void setRoles(bool isPreview, bool isProgram);
+
+    const LiveCamera& camera() const { return m_camera; }
+    const QImage& image() const { return m_image; }
+    // What the tile shows now.
+    CameraTileModel model() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void paintFrameArea(QPainter& painter, const QRectF& frame, const CameraTileModel& tile) const;
+    void paintStatusBar(QPainter& painter, const QRectF& bar, const CameraTileModel& tile) const;
+
+    Clock m_clock;
+    LiveCamera m_camera;
+    QImage m_image;
+    std::optional<QString> m_previewError;
+    bool m_isPreview = false;
+    bool m_isProgram = false;
+};
+
+} // namespace orvo
