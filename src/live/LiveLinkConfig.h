@@ -56,9 +56,7 @@ struct LiveLinkConfig {
     // probe inside loopback or their own namespace. Empty: any.
     std::function<bool(quint32 address)> permitsProbeTarget;
 
-    // The phones' ports, group and timings. Loopback senders are accepted
-    // only when the environment variable ORVO_LIVE_ALLOW_LOOPBACK is "1", a
-    // development aid for running the app against the camera simulator.
+    // The phones' ports, group and timings; no loopback senders.
     static LiveLinkConfig production();
 };
 

@@ -1,0 +1,21 @@
+// orvo-desktop: the Orvo desktop application.
+#include "app/widgets/shell/ApplicationSetup.h"
+#include "app/widgets/shell/ORVODesktopApp.h"
+#include "app/widgets/shell/QuitOnSignals.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    orvo::prepareApplication();
+    // Declared first, so that a signal during the shutdown below still only
+    // asks to quit instead of cutting an export off.
+    const orvo::QuitOnSignals quitOnSignals(&orvo::ORVODesktopApp::quit);
+    {
+        orvo::ORVODesktopApp desktop;
+        desktop.launch();
+        application.exec();
+    }
+    return 0;
+}
