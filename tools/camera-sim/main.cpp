@@ -1,8 +1,10 @@
 // orvo-camera-sim: simulated live cameras for running the desktop by hand.
 // Each camera sends its status several times a second from its own address,
-// answers identity probes and approves Transfer Mode requests.
+// answers identity probes, streams JPEG previews on the same TCP port and
+// approves Transfer Mode requests.
 
 #include "CameraSimulator.h"
+#include "PreviewServer.h"
 #include "SimSockets.h"
 
 #include <QCommandLineParser>
@@ -13,6 +15,8 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 using namespace orvo::camerasim;
 
@@ -61,6 +65,9 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // Declared before the simulator: its I/O thread hands them connections
+    // until it has stopped.
+    std::vector<std::unique_ptr<PreviewServer>> previews;
     CameraSimulator simulator;
     try {
         for (int i = 0; i < count; ++i) {
@@ -82,6 +89,10 @@ int main(int argc, char* argv[])
                 {QStringLiteral("aspect"), QStringLiteral("16:9")},
             };
             SimulatedCamera& camera = simulator.addCamera(config);
+            auto& preview = previews.emplace_back(std::make_unique<PreviewServer>(PreviewServer::WithoutListener{}));
+            camera.setPreviewRequestHandler([server = preview.get()](SimFd connection, quint8 requestByte) {
+                server->adopt(connection.release(), requestByte);
+            });
             QTextStream(stdout) << config.name << " (" << config.id << ") on " << camera.address() << " UDP "
                                 << camera.udpPort() << " TCP " << camera.tcpPort() << Qt::endl;
         }
