@@ -1,0 +1,86 @@
+#include "ShellTestSupport.h"
+
+#include "live/LiveCameraDiscovery.h"
+#include "live/LivePreviewStore.h"
+#include "store/AppStore.h"
+#include "support/EventLoop.h"
+#include "transfer/LANDiscovery.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+
+LiveLinkConfig quietLiveLink()
+{
+    LiveLinkConfig config = LiveLinkConfig::production();
+    config.udpPort = 0;
+    config.allowLoopbackSenders = true;
+    config.firstScanDelay = std::chrono::hours(1);
+    config.interfaceAddresses = [] { return QList<InterfaceAddress>(); };
+    config.probeTargets = [](const QList<IPv4Link>&) { return QStringList(); };
+    return config;
+}
+
+ShellWorld::ShellWorld(const ORVOLibrary& library)
+{
+    // The library the store finds when it loads.
+    folders.makeStore(library);
+    choosers.chooseManifest = [](QWidget*, LibraryFileChoosers::Done) {};
+    choosers.chooseExportFolder = [](QWidget*, LibraryFileChoosers::Done) {};
+}
+
+ORVODesktopAppFactories ShellWorld::factories()
+{
+    ORVODesktopAppFactories factories;
+    factories.store = [this] {
+        made << QStringLiteral("store");
+        if (defaultFolders)
+            return std::make_unique<AppStore>(std::nullopt, std::nullopt);
+        return std::make_unique<AppStore>(folders.storage(), folders.recordings(), LibraryFolders::pinnedServices());
+    };
+    factories.catalogDiscovery = [this] {
+        made << QStringLiteral("catalogDiscovery");
+        auto backend = std::make_unique<FakeDnsSdBackend>();
+        dnsSd.append(backend.get());
+        return std::make_unique<LANDiscovery>(std::move(backend));
+    };
+    factories.liveDiscovery = [this] {
+        made << QStringLiteral("liveDiscovery");
+        auto live = std::make_unique<LiveCameraDiscovery>(liveLink);
+        EXPECT_TRUE(waitUntil([&] { return live->isListening() || live->errorMessage(); }));
+        return live;
+    };
+    factories.previewStore = [this] {
+        made << QStringLiteral("previewStore");
+        return std::make_unique<LivePreviewStore>(previews);
+    };
+    factories.choosers = choosers;
+    return factories;
+}
+
+std::unique_ptr<ORVODesktopApp> ShellWorld::makeApp()
+{
+    return std::make_unique<ORVODesktopApp>(factories());
+}
+
+QList<QWidget*> visibleTopLevels()
+{
+    QList<QWidget*> visible;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->isWindow())
+            visible.append(widget);
+    return visible;
+}
+
+void runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace orvo::test
