@@ -229,8 +229,8 @@ TEST(DesktopApp, EveryWindowCarriesOnlyTheSettingsAndQuitCommandsAndThereIsOnePa
     auto app = world.makeApp();
     QWidget* director = app->launch();
     QWidget* library = app->openWindow(QStringLiteral("library"));
-    const QStringList expected{QStringLiteral("Orvo"), QStringLiteral("Settings… Ctrl+,"), QStringLiteral("-"),
-        QStringLiteral("Quit Ctrl+Q")};
+    const QStringList expected{
+        QStringLiteral("Orvo"), QStringLiteral("Settings… Ctrl+,"), QStringLiteral("-"), QStringLiteral("Quit Ctrl+Q")};
     EXPECT_EQ(menuTexts(*director), expected);
     EXPECT_EQ(menuTexts(*library), expected);
 

@@ -49,17 +49,18 @@ TEST(SettingsPane, HomeIsAbbreviatedOnlyForWholeFolderNames)
 
 TEST(SettingsPane, TextsNameTheFoldersInUseAndKeepTheFixedWording)
 {
-    const SettingsPaneTexts texts = settingsPaneTexts(
-        QStringLiteral("/home/ann/Videos/Orvo"), QStringLiteral("/home/ann/.local/share/Orvo"), QStringLiteral("/home/ann"));
+    const SettingsPaneTexts texts = settingsPaneTexts(QStringLiteral("/home/ann/Videos/Orvo"),
+        QStringLiteral("/home/ann/.local/share/Orvo"), QStringLiteral("/home/ann"));
     EXPECT_EQ(texts.storageHeader, QStringLiteral("Storage"));
     EXPECT_EQ(texts.recordingsRow, QStringLiteral("Verified recordings: ~/Videos/Orvo"));
     EXPECT_EQ(texts.libraryRow, QStringLiteral("Library: ~/.local/share/Orvo"));
     EXPECT_EQ(texts.safetyHeader, QStringLiteral("Safety"));
-    EXPECT_EQ(texts.safetyRow, QStringLiteral("Orvo never deletes phone recordings or overwrites an export directory."));
+    EXPECT_EQ(
+        texts.safetyRow, QStringLiteral("Orvo never deletes phone recordings or overwrites an export directory."));
 
     // Folders outside the home folder are shown whole.
-    const SettingsPaneTexts elsewhere
-        = settingsPaneTexts(QStringLiteral("/mnt/media/Orvo"), QStringLiteral("/srv/Orvo"), QStringLiteral("/home/ann"));
+    const SettingsPaneTexts elsewhere = settingsPaneTexts(
+        QStringLiteral("/mnt/media/Orvo"), QStringLiteral("/srv/Orvo"), QStringLiteral("/home/ann"));
     EXPECT_EQ(elsewhere.recordingsRow, QStringLiteral("Verified recordings: /mnt/media/Orvo"));
     EXPECT_EQ(elsewhere.libraryRow, QStringLiteral("Library: /srv/Orvo"));
 }
