@@ -46,13 +46,13 @@ bool canMakeNamespaces()
         && !QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty();
 }
 
-#define REQUIRE_NAMESPACES()                                                                                 \
-    do {                                                                                                     \
-        if (!canMakeNamespaces()) {                                                                          \
-            if (std::getenv("CI"))                                                                           \
-                FAIL() << "CI must run as root with unshare and ip";                                         \
-            GTEST_SKIP() << "needs root, unshare and ip for a network namespace";                           \
-        }                                                                                                    \
+#define REQUIRE_NAMESPACES()                                                                                           \
+    do {                                                                                                               \
+        if (!canMakeNamespaces()) {                                                                                    \
+            if (std::getenv("CI"))                                                                                     \
+                FAIL() << "CI must run as root with unshare and ip";                                                   \
+            GTEST_SKIP() << "needs root, unshare and ip for a network namespace";                                      \
+        }                                                                                                              \
     } while (false)
 
 QString builtProgram(const QString& relative)
@@ -182,13 +182,13 @@ QString makeLargeClip(const QString& folder)
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/A001.mov");
     QByteArray output;
-    const int status = runProgram({QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                                      QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                      QStringLiteral("testsrc2=size=1920x1080:rate=30"), QStringLiteral("-t"),
-                                      QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
-                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path},
-        &output);
+    const int status
+        = runProgram({QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                         QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                         QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080:rate=30"), QStringLiteral("-t"),
+                         QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
+                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path},
+            &output);
     EXPECT_EQ(status, 0) << output.toStdString();
     return path;
 }
@@ -250,25 +250,26 @@ TEST(ShellShutdown, TheProgramQuitsOnTerminationWithPreviewsStreamingAndExitsZer
     // scans reach nothing outside this machine and its ports are its own.
     // The cameras stream from inside it.
     QTemporaryDir home;
-    const QString script = QStringLiteral(
-        "ip link set lo up || exit 90\n"
-        "\"$1\" --cameras 2 --first-address 127.0.0.10 >/dev/null 2>&1 &\n"
-        "sim=$!\n"
-        "ORVO_LIVE_ALLOW_LOOPBACK=1 \"$2\" &\n"
-        "app=$!\n"
-        "echo \"app $app\"\n"
-        "wait $app\n"
-        "status=$?\n"
-        "kill $sim\n"
-        "wait $sim\n"
-        "exit $status\n");
+    const QString script = QStringLiteral("ip link set lo up || exit 90\n"
+                                          "\"$1\" --cameras 2 --first-address 127.0.0.10 >/dev/null 2>&1 &\n"
+                                          "sim=$!\n"
+                                          "ORVO_LIVE_ALLOW_LOOPBACK=1 \"$2\" &\n"
+                                          "app=$!\n"
+                                          "echo \"app $app\"\n"
+                                          "wait $app\n"
+                                          "status=$?\n"
+                                          "kill $sim\n"
+                                          "wait $sim\n"
+                                          "exit $status\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        environment.insert(QString::fromLatin1(variable), home.path() + QLatin1Char('/') + QString::fromLatin1(variable));
+        environment.insert(
+            QString::fromLatin1(variable), home.path() + QLatin1Char('/') + QString::fromLatin1(variable));
     environment.insert(QStringLiteral("XDG_VIDEOS_DIR"), home.path() + QStringLiteral("/Videos"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvo.app.debug=true\norvo.director.debug=true"));
+    environment.insert(
+        QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvo.app.debug=true\norvo.director.debug=true"));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("unshare"),
