@@ -18,13 +18,12 @@ QString abbreviatedHomePath(const QString& path, const QString& home)
     return path;
 }
 
-SettingsPaneTexts settingsPaneTexts(const QString& recordingsDirectory, const QString& supportDirectory,
-    const QString& home)
+SettingsPaneTexts settingsPaneTexts(
+    const QString& recordingsDirectory, const QString& supportDirectory, const QString& home)
 {
     return SettingsPaneTexts{
         .storageHeader = QStringLiteral("Storage"),
-        .recordingsRow
-        = QStringLiteral("Verified recordings: ") + abbreviatedHomePath(recordingsDirectory, home),
+        .recordingsRow = QStringLiteral("Verified recordings: ") + abbreviatedHomePath(recordingsDirectory, home),
         .libraryRow = QStringLiteral("Library: ") + abbreviatedHomePath(supportDirectory, home),
         .safetyHeader = QStringLiteral("Safety"),
         .safetyRow = QStringLiteral("Orvo never deletes phone recordings or overwrites an export directory."),

@@ -21,7 +21,7 @@ struct SettingsPaneTexts {
 // empty or the root, stays as it is.
 QString abbreviatedHomePath(const QString& path, const QString& home);
 
-SettingsPaneTexts settingsPaneTexts(const QString& recordingsDirectory, const QString& supportDirectory,
-    const QString& home);
+SettingsPaneTexts settingsPaneTexts(
+    const QString& recordingsDirectory, const QString& supportDirectory, const QString& home);
 
 } // namespace orvo

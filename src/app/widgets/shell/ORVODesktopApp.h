@@ -52,8 +52,8 @@ class ORVODesktopApp : public QObject {
     Q_OBJECT
 
 public:
-    explicit ORVODesktopApp(ORVODesktopAppFactories factories = ORVODesktopAppFactories::production(),
-        QObject* parent = nullptr);
+    explicit ORVODesktopApp(
+        ORVODesktopAppFactories factories = ORVODesktopAppFactories::production(), QObject* parent = nullptr);
     // Closes what is still open, then lets the shared objects go in reverse
     // order (each stops its own threads and sockets), and waits for work still
     // running in the background (an export being written, a file being

@@ -46,13 +46,14 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit, QObject* parent) : QObj
     m_notifier = new QSocketNotifier(signalReadFd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (::read(signalReadFd, bytes, sizeof bytes) > 0) { }
+        while (::read(signalReadFd, bytes, sizeof bytes) > 0) {
+        }
         qCInfo(lcApp) << "Quitting on a signal.";
         if (m_quit)
             m_quit();
     });
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -32,7 +32,8 @@ QMenuBar* addShellMenu(QWidget& window, ORVODesktopApp& app)
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     // Queued: the window whose menu runs the command closes with the rest.
-    QObject::connect(quit, &QAction::triggered, &app, [] { ORVODesktopApp::quit(); }, Qt::QueuedConnection);
+    QObject::connect(
+        quit, &QAction::triggered, &app, [] { ORVODesktopApp::quit(); }, Qt::QueuedConnection);
     return bar;
 }
 
