@@ -37,8 +37,8 @@ public:
         auto operation = std::make_unique<Operation>();
         if (type == QLatin1String("_orvo-transfer._tcp.")) {
             const DnsSdService service{phoneName, type, domain, 1, 0};
-            QTimer::singleShot(0, operation->context.get(),
-                [callback, service] { callback(BrowseEvent::found, service); });
+            QTimer::singleShot(
+                0, operation->context.get(), [callback, service] { callback(BrowseEvent::found, service); });
         }
         return operation;
     }

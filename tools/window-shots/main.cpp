@@ -76,8 +76,8 @@ public:
     void save(QWidget& widget, const QString& name)
     {
         settle();
-        const QString path = QDir(m_folder).absoluteFilePath(name + QLatin1Char('-') + appearanceName(m_appearance)
-            + QStringLiteral(".png"));
+        const QString path = QDir(m_folder).absoluteFilePath(
+            name + QLatin1Char('-') + appearanceName(m_appearance) + QStringLiteral(".png"));
         if (!widget.grab().save(path))
             throw std::runtime_error("could not write " + path.toStdString());
         std::printf("%s\n", qPrintable(path));
@@ -104,8 +104,7 @@ private:
 void fillLibrary(AppStore& store, ReviewWorld& world)
 {
     store.createProject(QStringLiteral("Night shoot on the pier"));
-    QCoro::Task<bool> pairing
-        = store.pairAndConnect(world.phone().discoveredDevice(), QStringLiteral("123456"), true);
+    QCoro::Task<bool> pairing = store.pairAndConnect(world.phone().discoveredDevice(), QStringLiteral("123456"), true);
     waitFor("the pairing", [&] { return !store.transferSessions().isEmpty() || store.errorMessage(); });
     if (store.errorMessage())
         throw std::runtime_error(store.errorMessage()->toStdString());
@@ -117,7 +116,8 @@ void fillLibrary(AppStore& store, ReviewWorld& world)
     damage.corruptByteAt = 400 * 1024; // inside the one clip that is larger
     world.phone().setRangeFault(damage);
     QCoro::Task<> downloading = store.downloadSelectedTake();
-    waitFor("the downloads", [&] { return downloading.isReady(); }, 20s);
+    waitFor(
+        "the downloads", [&] { return downloading.isReady(); }, 20s);
     // The refused clip's alert is not part of the review.
     store.setErrorMessage(std::nullopt);
 }
