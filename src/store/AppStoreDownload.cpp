@@ -26,6 +26,21 @@ bool dropsSession(const std::exception& error)
     return orvoError && orvoError->isTransportOrProtocolFailure();
 }
 
+// The clip's paths (no other clip's files among them), its folder made. The
+// file system's own name limit decides the partial file's name, so the
+// folder exists before the paths are final.
+ClipFilePaths downloadPaths(const QString& root, const ORVOLibrary& library, const QString& projectID,
+    const QString& takeID, const ORVOClip& clip)
+{
+    const ClipFilePaths first = uniqueClipFilePaths(root, library, projectID, takeID, clip);
+    storage::createFolder(first.folder);
+    const ClipFilePaths paths
+        = uniqueClipFilePaths(root, library, projectID, takeID, clip, fileNameLimit(first.folder));
+    if (paths.folder != first.folder)
+        storage::createFolder(paths.folder);
+    return paths;
+}
+
 QCoro::Task<QString> fileDigest(QString path)
 {
     return onWorker([path = std::move(path)] { return DriftEngine::sha256(path); });
@@ -129,9 +144,7 @@ QCoro::Task<> AppStore::transferClip(
     const QString deviceId = *clip.deviceId;
     const QPointer<AppStore> self(this);
 
-    ClipFilePaths paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip);
-    storage::createFolder(paths.folder);
-    paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip, fileNameLimit(paths.folder));
+    const ClipFilePaths paths = downloadPaths(recordingsDirectory(), m_library, projectID, takeID, clip);
 
     if (QFileInfo::exists(paths.destination)) {
         QCoro::Task<QString> hashing = fileDigest(paths.destination);

@@ -3,7 +3,13 @@
 #include "model/Text.h"
 #include "store/SafeIdentifier.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 namespace orvo {
 
@@ -19,22 +25,132 @@ QString folderLevel(const QString& id)
     return safe.isEmpty() ? QStringLiteral("_") : safe;
 }
 
+const QString partialSuffix = QStringLiteral(".part");
+
+ClipFilePaths pathsWithClipLevel(const QString& parent, const QString& clipLevel, const QString& fileName, qint64 nameMax)
+{
+    const QString folder = parent + QLatin1Char('/') + clipLevel;
+    QString partialName = fileName + partialSuffix;
+    if (text::utf8Length(partialName) > nameMax) {
+        partialName = clipLevel + partialSuffix;
+        if (text::utf8Length(partialName) > nameMax)
+            partialName = QStringLiteral("download") + partialSuffix;
+    }
+    return ClipFilePaths{folder, folder + QLatin1Char('/') + fileName, folder + QLatin1Char('/') + partialName};
+}
+
+QString takeFolder(const QString& recordingsRoot, const QString& projectID, const QString& takeID)
+{
+    return recordingsRoot + QLatin1Char('/') + folderLevel(projectID) + QLatin1Char('/') + folderLevel(takeID);
+}
+
+// The clip level of a clip whose usual one is shared: unique to the clip's
+// place in the library, and never longer than a file name may be.
+QString ownClipLevel(const QString& projectID, const QString& takeID, const QString& clipID, qint64 nameMax)
+{
+    QByteArray identity;
+    for (const QString& id : {projectID, takeID, clipID})
+        identity += text::canonicalKey(id).toUtf8() + '\0';
+    const QString suffix = QLatin1Char('-')
+        + QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(12));
+    QString safe = folderLevel(clipID);
+    while (!safe.isEmpty() && text::utf8Length(safe) + text::utf8Length(suffix) > nameMax)
+        safe.chop(safe.size() >= 2 && safe.back().isLowSurrogate() ? 2 : 1);
+    return safe + suffix;
+}
+
+// One clip of the library, as far as the recordings tree is concerned.
+struct Placed {
+    ClipFilePaths usual;
+    ClipFilePaths own; // with a clip level of its own, once `usual` is shared
+    std::optional<QString> localPath;
+    bool moved = false;
+
+    // The files that belong to the clip, in clean form: its local file once
+    // it has one, else the two files its download writes.
+    QStringList owned() const
+    {
+        if (localPath)
+            return {QDir::cleanPath(*localPath)};
+        const ClipFilePaths& paths = moved ? own : usual;
+        return {QDir::cleanPath(paths.destination), QDir::cleanPath(paths.partial)};
+    }
+};
+
+Placed placed(const QString& takeFolder, const QString& projectID, const QString& takeID, const ORVOClip& clip,
+    qint64 nameMax)
+{
+    const QString parent = takeFolder + QLatin1Char('/') + folderLevel(clip.cameraId);
+    return Placed{
+        .usual = pathsWithClipLevel(parent, folderLevel(clip.id), clip.fileName, nameMax),
+        .own = pathsWithClipLevel(parent, ownClipLevel(projectID, takeID, clip.id, nameMax), clip.fileName, nameMax),
+        .localPath = clip.localPath,
+    };
+}
+
 } // namespace
 
 ClipFilePaths clipFilePaths(const QString& recordingsRoot, const QString& projectID, const QString& takeID,
     const ORVOClip& clip, qint64 nameMax)
 {
-    const QStringList levels{
-        recordingsRoot, folderLevel(projectID), folderLevel(takeID), folderLevel(clip.cameraId), folderLevel(clip.id)};
-    const QString folder = levels.join(QLatin1Char('/'));
-    const QString partialSuffix = QStringLiteral(".part");
-    QString partialName = clip.fileName + partialSuffix;
-    if (text::utf8Length(partialName) > nameMax) {
-        partialName = levels.last() + partialSuffix;
-        if (text::utf8Length(partialName) > nameMax)
-            partialName = QStringLiteral("download") + partialSuffix;
+    const QString parent = takeFolder(recordingsRoot, projectID, takeID) + QLatin1Char('/') + folderLevel(clip.cameraId);
+    return pathsWithClipLevel(parent, folderLevel(clip.id), clip.fileName, nameMax);
+}
+
+ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibrary& library,
+    const QString& projectID, const QString& takeID, const ORVOClip& clip, qint64 nameMax)
+{
+    // The clip as its download sees it: without a local file.
+    const ORVOClip downloading{.id = clip.id, .cameraId = clip.cameraId, .fileName = clip.fileName};
+    QList<Placed> clips;
+    qsizetype self = -1;
+    for (const ORVOProject& project : library.projects)
+        for (const ORVOTake& take : project.takes) {
+            const QString folder = takeFolder(recordingsRoot, project.id, take.id);
+            const bool selfTake = text::textEquals(project.id, projectID) && text::textEquals(take.id, takeID);
+            for (const ORVOClip& stored : take.clips) {
+                if (selfTake && text::textEquals(stored.id, clip.id)) {
+                    if (self < 0) {
+                        self = clips.size();
+                        clips.append(placed(folder, projectID, takeID, downloading, nameMax));
+                    }
+                    continue;
+                }
+                clips.append(placed(folder, project.id, take.id, stored, nameMax));
+            }
+        }
+    if (self < 0) {
+        self = clips.size();
+        clips.append(placed(takeFolder(recordingsRoot, projectID, takeID), projectID, takeID, downloading, nameMax));
     }
-    return ClipFilePaths{folder, folder + QLatin1Char('/') + clip.fileName, folder + QLatin1Char('/') + partialName};
+
+    // Every clip whose files another clip also owns (or whose partial file
+    // would be its own destination) moves to a clip level of its own, all of
+    // a group at once, so that the outcome does not depend on the library's
+    // order. Such a level might in turn be another clip's usual one (ids can
+    // be chosen to look like it), so this repeats until nothing is shared.
+    for (;;) {
+        QHash<QString, int> owners;
+        for (const Placed& each : clips) {
+            const QStringList owned = each.owned();
+            for (const QString& path : QSet<QString>(owned.begin(), owned.end()))
+                ++owners[path];
+        }
+        QList<qsizetype> sharing;
+        for (qsizetype i = 0; i < clips.size(); ++i) {
+            if (clips[i].localPath || clips[i].moved)
+                continue;
+            const QStringList owned = clips[i].owned();
+            if (owned[0] == owned[1] || owners.value(owned[0]) > 1 || owners.value(owned[1]) > 1)
+                sharing.append(i);
+        }
+        if (sharing.isEmpty())
+            break;
+        for (const qsizetype i : sharing)
+            clips[i].moved = true;
+    }
+    const Placed& result = clips[self];
+    return result.moved ? result.own : result.usual;
 }
 
 } // namespace orvo
