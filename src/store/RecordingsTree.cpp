@@ -27,7 +27,8 @@ QString folderLevel(const QString& id)
 
 const QString partialSuffix = QStringLiteral(".part");
 
-ClipFilePaths pathsWithClipLevel(const QString& parent, const QString& clipLevel, const QString& fileName, qint64 nameMax)
+ClipFilePaths pathsWithClipLevel(
+    const QString& parent, const QString& clipLevel, const QString& fileName, qint64 nameMax)
 {
     const QString folder = parent + QLatin1Char('/') + clipLevel;
     QString partialName = fileName + partialSuffix;
@@ -66,19 +67,28 @@ struct Placed {
     std::optional<QString> localPath;
     bool moved = false;
 
-    // The files that belong to the clip, in clean form: its local file once
-    // it has one, else the two files its download writes.
-    QStringList owned() const
+    // The two files its download writes, in clean form.
+    QStringList downloadFiles() const
     {
-        if (localPath)
-            return {QDir::cleanPath(*localPath)};
         const ClipFilePaths& paths = moved ? own : usual;
         return {QDir::cleanPath(paths.destination), QDir::cleanPath(paths.partial)};
     }
+
+    // Every file that belongs to the clip: those of its download, whether it
+    // has run or not (so that which clips share a place does not depend on
+    // which was downloaded first), and its local file.
+    QSet<QString> claimed() const
+    {
+        const QStringList files = downloadFiles();
+        QSet<QString> set(files.begin(), files.end());
+        if (localPath)
+            set.insert(QDir::cleanPath(*localPath));
+        return set;
+    }
 };
 
-Placed placed(const QString& takeFolder, const QString& projectID, const QString& takeID, const ORVOClip& clip,
-    qint64 nameMax)
+Placed placed(
+    const QString& takeFolder, const QString& projectID, const QString& takeID, const ORVOClip& clip, qint64 nameMax)
 {
     const QString parent = takeFolder + QLatin1Char('/') + folderLevel(clip.cameraId);
     return Placed{
@@ -93,12 +103,13 @@ Placed placed(const QString& takeFolder, const QString& projectID, const QString
 ClipFilePaths clipFilePaths(const QString& recordingsRoot, const QString& projectID, const QString& takeID,
     const ORVOClip& clip, qint64 nameMax)
 {
-    const QString parent = takeFolder(recordingsRoot, projectID, takeID) + QLatin1Char('/') + folderLevel(clip.cameraId);
+    const QString parent
+        = takeFolder(recordingsRoot, projectID, takeID) + QLatin1Char('/') + folderLevel(clip.cameraId);
     return pathsWithClipLevel(parent, folderLevel(clip.id), clip.fileName, nameMax);
 }
 
-ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibrary& library,
-    const QString& projectID, const QString& takeID, const ORVOClip& clip, qint64 nameMax)
+ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibrary& library, const QString& projectID,
+    const QString& takeID, const ORVOClip& clip, qint64 nameMax)
 {
     // The clip as its download sees it: without a local file.
     const ORVOClip downloading{.id = clip.id, .cameraId = clip.cameraId, .fileName = clip.fileName};
@@ -124,24 +135,23 @@ ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibra
         clips.append(placed(takeFolder(recordingsRoot, projectID, takeID), projectID, takeID, downloading, nameMax));
     }
 
-    // Every clip whose files another clip also owns (or whose partial file
-    // would be its own destination) moves to a clip level of its own, all of
-    // a group at once, so that the outcome does not depend on the library's
-    // order. Such a level might in turn be another clip's usual one (ids can
-    // be chosen to look like it), so this repeats until nothing is shared.
+    // Every clip whose download files another clip also claims (or whose
+    // partial file would be its own destination) moves to a clip level of
+    // its own, all of a group at once, so that the outcome does not depend
+    // on the library's order. Such a level might in turn be another clip's
+    // usual one (ids can be chosen to look like it), so this repeats until
+    // nothing is shared.
     for (;;) {
-        QHash<QString, int> owners;
-        for (const Placed& each : clips) {
-            const QStringList owned = each.owned();
-            for (const QString& path : QSet<QString>(owned.begin(), owned.end()))
-                ++owners[path];
-        }
+        QHash<QString, int> claims;
+        for (const Placed& each : clips)
+            for (const QString& path : each.claimed())
+                ++claims[path];
         QList<qsizetype> sharing;
         for (qsizetype i = 0; i < clips.size(); ++i) {
-            if (clips[i].localPath || clips[i].moved)
+            if (clips[i].moved)
                 continue;
-            const QStringList owned = clips[i].owned();
-            if (owned[0] == owned[1] || owners.value(owned[0]) > 1 || owners.value(owned[1]) > 1)
+            const QStringList files = clips[i].downloadFiles();
+            if (files[0] == files[1] || claims.value(files[0]) > 1 || claims.value(files[1]) > 1)
                 sharing.append(i);
         }
         if (sharing.isEmpty())

@@ -30,15 +30,15 @@ ClipFilePaths clipFilePaths(const QString& recordingsRoot, const QString& projec
     const ORVOClip& clip, qint64 nameMax = 255);
 
 // The paths a download of `clip` (of take `takeID` in project `projectID`)
-// uses, given every clip of `library`. They are the usual ones unless its
-// destination or partial file is already another clip's: the local file of
-// a clip that has one, or the file a clip without one downloads to. Two
-// clips whose folder-safe ids coincide ("Cam A" and "cam.a") would then
-// share one file, so each clip of such a group gets a clip folder of its
-// own instead: the folder-safe clip id, "-" and the first 12 hexadecimal
-// digits of the SHA-256 of its project, take and clip ids. A clip that
-// collides with nothing keeps its usual paths.
-ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibrary& library,
-    const QString& projectID, const QString& takeID, const ORVOClip& clip, qint64 nameMax = 255);
+// uses, given every clip of `library`. They are the usual ones unless a file
+// of them is also another clip's: the usual download files of any other
+// clip of the library (downloaded or not), or its local file. Clips whose
+// folder-safe ids coincide ("Cam A" and "cam.a") would then share one file,
+// so each clip of such a group gets a clip folder of its own instead: the
+// folder-safe clip id, "-" and the first 12 hexadecimal digits of the
+// SHA-256 of its project, take and clip ids (each NFC, UTF-8, ended by a
+// NUL). A clip that shares nothing keeps its usual paths.
+ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibrary& library, const QString& projectID,
+    const QString& takeID, const ORVOClip& clip, qint64 nameMax = 255);
 
 } // namespace orvo
