@@ -2,6 +2,7 @@
 
 namespace orvo {
 
-Q_LOGGING_CATEGORY(lcExport, "orvo.export")
+// Debug lines are off unless asked for (QT_LOGGING_RULES="orvo.*.debug=true").
+Q_LOGGING_CATEGORY(lcExport, "orvo.export", QtInfoMsg)
 
 } // namespace orvo
