@@ -113,11 +113,22 @@ ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibra
 {
     // The clip as its download sees it: without a local file.
     const ORVOClip downloading{.id = clip.id, .cameraId = clip.cameraId, .fileName = clip.fileName};
+    // Only clips of takes with the same take folder can download into it;
+    // of all others only the local files count, which may lie anywhere.
+    const QString ownTakeFolder = takeFolder(recordingsRoot, projectID, takeID);
+    const QString ownTakeFolderClean = QDir::cleanPath(ownTakeFolder);
     QList<Placed> clips;
+    QSet<QString> elsewhere;
     qsizetype self = -1;
     for (const ORVOProject& project : library.projects)
         for (const ORVOTake& take : project.takes) {
             const QString folder = takeFolder(recordingsRoot, project.id, take.id);
+            if (QDir::cleanPath(folder) != ownTakeFolderClean) {
+                for (const ORVOClip& stored : take.clips)
+                    if (stored.localPath)
+                        elsewhere.insert(QDir::cleanPath(*stored.localPath));
+                continue;
+            }
             const bool selfTake = text::textEquals(project.id, projectID) && text::textEquals(take.id, takeID);
             for (const ORVOClip& stored : take.clips) {
                 if (selfTake && text::textEquals(stored.id, clip.id)) {
@@ -132,7 +143,7 @@ ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibra
         }
     if (self < 0) {
         self = clips.size();
-        clips.append(placed(takeFolder(recordingsRoot, projectID, takeID), projectID, takeID, downloading, nameMax));
+        clips.append(placed(ownTakeFolder, projectID, takeID, downloading, nameMax));
     }
 
     // Every clip whose download files another clip also claims (or whose
@@ -143,6 +154,8 @@ ClipFilePaths uniqueClipFilePaths(const QString& recordingsRoot, const ORVOLibra
     // nothing is shared.
     for (;;) {
         QHash<QString, int> claims;
+        for (const QString& path : elsewhere)
+            ++claims[path];
         for (const Placed& each : clips)
             for (const QString& path : each.claimed())
                 ++claims[path];
