@@ -8,6 +8,7 @@
 #include "store/PartialFile.h"
 #include "store/RecordingsTree.h"
 #include "store/StorageFiles.h"
+#include "store/StoreLogging.h"
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
@@ -38,6 +39,7 @@ ClipFilePaths downloadPaths(const QString& root, const ORVOLibrary& library, con
         = uniqueClipFilePaths(root, library, projectID, takeID, clip, fileNameLimit(first.folder));
     if (paths.folder != first.folder)
         storage::createFolder(paths.folder);
+    qCDebug(lcStore) << "Clip" << clip.id << "downloads to" << paths.destination;
     return paths;
 }
 

@@ -111,6 +111,7 @@ void AppStore::save()
             log(QStringLiteral("Moved the unreadable Orvo library to \"%1\".").arg(moved));
         }
         json::writeFileAtomically(path, m_library.encode());
+        qCDebug(lcStore) << "Saved" << m_library.projects.size() << "projects to" << path;
     } catch (const OrvoError& error) {
         qCWarning(lcStore) << "Library not saved:" << error.description();
         reportFailure(QStringLiteral("Could not save the Orvo library: ") + error.description());
