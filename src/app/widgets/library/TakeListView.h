@@ -9,6 +9,7 @@ namespace orvo {
 
 class AppStore;
 class CoalescedRefresh;
+class ElidedLabel;
 class TakeSelectionFollower;
 namespace ui {
 class EmptyStateView;
@@ -44,7 +45,7 @@ private:
     CoalescedRefresh* m_refresh;
     QStackedWidget* m_pages;
     ui::EmptyStateView* m_empty;
-    ui::TextLabel* m_title;
+    ElidedLabel* m_title;
     ui::TextLabel* m_detail;
     QListWidget* m_list;
 };
