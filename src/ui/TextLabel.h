@@ -18,13 +18,22 @@ public:
     void setTone(const Tone& tone);
     Tone tone() const { return m_tone; }
 
+    // A one-line label that cuts a text too long for its width with an
+    // ellipsis instead of growing; Qt::ElideNone (the default) turns it off.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyTone();
 
     Tone m_tone;
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
     bool m_applying = false;
 };
 

@@ -1,0 +1,7 @@
+#include "director/DirectorLogging.h"
+
+namespace orvo {
+
+Q_LOGGING_CATEGORY(lcDirector, "orvo.director")
+
+} // namespace orvo
