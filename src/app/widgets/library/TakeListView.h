@@ -9,7 +9,6 @@ namespace orvo {
 
 class AppStore;
 class CoalescedRefresh;
-class ElidedLabel;
 class TakeSelectionFollower;
 namespace ui {
 class EmptyStateView;
@@ -45,7 +44,7 @@ private:
     CoalescedRefresh* m_refresh;
     QStackedWidget* m_pages;
     ui::EmptyStateView* m_empty;
-    ElidedLabel* m_title;
+    ui::TextLabel* m_title;
     ui::TextLabel* m_detail;
     QListWidget* m_list;
 };
