@@ -213,6 +213,8 @@ TEST_F(PhoneConnectTest, PairButtonNeedsEverythingAndAnIdleStore)
     settle();
     EXPECT_TRUE(world.store->isBusy());
     EXPECT_FALSE(sheet().pairButton()->isEnabled());
+    window->flush();
+    EXPECT_TRUE(window->importManifestAction()->isEnabled());
     phone->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return !world.store->isBusy(); }, 10s));
 }
