@@ -21,7 +21,8 @@ PreviewRun::~PreviewRun()
 
 void PreviewRun::deliver(QImage image, ORVOPreviewClient::Transport transport) const
 {
-    if (m_onFrame) {
+    // A withdrawn run's frames would be dropped on the state thread anyway.
+    if (m_onFrame && isCurrent()) {
         m_onFrame(*this, std::move(image), transport);
     }
 }

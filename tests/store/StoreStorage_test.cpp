@@ -18,7 +18,7 @@ using namespace orvo::test;
 namespace {
 
 const QString collectorError
-    = QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used.");
+    = QStringLiteral("Could not persist this computer's collector identity; a temporary identity will be used.");
 
 bool isLowercaseUUID(const QString& value)
 {

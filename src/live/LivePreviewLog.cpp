@@ -1,0 +1,3 @@
+#include "live/LivePreviewLog.h"
+
+Q_LOGGING_CATEGORY(lcLivePreview, "orvo.live", QtInfoMsg)
