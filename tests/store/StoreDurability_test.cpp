@@ -3,6 +3,7 @@
 
 #include "StoreTestSupport.h"
 
+#include "model/UUIDText.h"
 #include "store/CollectorIdentity.h"
 #include "support/PrivateTmpfs.h"
 #include "support/SkipOrFail.h"

@@ -48,7 +48,7 @@ QString NetworkNamespaces::add(const QString& prefix, QString* problem)
         return {};
     m_names.append(name);
     if (!ip({QStringLiteral("-n"), name, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-            QStringLiteral("up")},
+                QStringLiteral("up")},
             problem))
         return {};
     return name;
@@ -63,8 +63,8 @@ bool NetworkNamespaces::ip(const QStringList& arguments, QString* problem)
     if (ran && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;
     if (problem)
-        *problem = QStringLiteral("ip %1: %2").arg(
-            arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(process.readAll()).trimmed());
+        *problem = QStringLiteral("ip %1: %2")
+                       .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(process.readAll()).trimmed());
     return false;
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace orvo::camerasim;
+using orvo::UniqueFd;
 
 namespace {
 
@@ -128,8 +129,9 @@ int main(int argc, char* argv[])
             plan.fault = *previewFault;
             PreviewServer& preview
                 = *previews.emplace_back(std::make_unique<PreviewServer>(PreviewServer::WithoutListener{}, plan));
-            camera.setPreviewRequestHandler(
-                [&preview](SimFd connection, quint8 requestByte) { preview.adopt(connection.release(), requestByte); });
+            camera.setPreviewRequestHandler([&preview](UniqueFd connection, quint8 requestByte) {
+                preview.adopt(connection.release(), requestByte);
+            });
             QTextStream(stdout) << config.name << " (" << config.id << ") on " << camera.address() << " UDP "
                                 << camera.udpPort() << " TCP " << camera.tcpPort() << Qt::endl;
         }
