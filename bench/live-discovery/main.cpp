@@ -152,7 +152,7 @@ int main(int argc, char** argv)
     std::atomic<bool> running = true;
     std::atomic<long> flooded = 0;
     std::thread flood([&] {
-        SimFd fd = sockets::boundUDP(QStringLiteral("127.0.0.30"), 0);
+        UniqueFd fd = sockets::boundUDP(QStringLiteral("127.0.0.30"), 0);
         const sockaddr_in to = *sockets::ipv4Address(QStringLiteral("127.0.0.1"), discovery.boundPort());
         const std::vector<QByteArray> datagrams = invalidDatagrams(replay);
         auto next = SteadyClock::now();

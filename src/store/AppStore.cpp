@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 
 #include "store/LibraryRules.h"
+#include "store/StoreLogging.h"
 #include "transfer/AuthenticatedTransferClient.h"
 
 namespace orvo {
@@ -119,6 +120,8 @@ void AppStore::log(const QString& message, bool error)
 
 void AppStore::reportFailure(const QString& message)
 {
+    // The activity log lasts for the run only; a report needs the failures.
+    qCInfo(lcStore).noquote() << message;
     setErrorMessage(message);
     log(message, true);
 }

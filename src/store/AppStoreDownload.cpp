@@ -8,6 +8,7 @@
 #include "store/PartialFile.h"
 #include "store/RecordingsTree.h"
 #include "store/StorageFiles.h"
+#include "store/StoreLogging.h"
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
@@ -24,6 +25,22 @@ bool dropsSession(const std::exception& error)
 {
     const auto* orvoError = dynamic_cast<const OrvoError*>(&error);
     return orvoError && orvoError->isTransportOrProtocolFailure();
+}
+
+// The clip's paths (no other clip's files among them), its folder made. The
+// file system's own name limit decides the partial file's name, so the
+// folder exists before the paths are final.
+ClipFilePaths downloadPaths(const QString& root, const ORVOLibrary& library, const QString& projectID,
+    const QString& takeID, const ORVOClip& clip)
+{
+    const ClipFilePaths first = uniqueClipFilePaths(root, library, projectID, takeID, clip);
+    storage::createFolder(first.folder);
+    const ClipFilePaths paths
+        = uniqueClipFilePaths(root, library, projectID, takeID, clip, fileNameLimit(first.folder));
+    if (paths.folder != first.folder)
+        storage::createFolder(paths.folder);
+    qCDebug(lcStore) << "Clip" << clip.id << "downloads to" << paths.destination;
+    return paths;
 }
 
 QCoro::Task<QString> fileDigest(QString path)
@@ -129,9 +146,7 @@ QCoro::Task<> AppStore::transferClip(
     const QString deviceId = *clip.deviceId;
     const QPointer<AppStore> self(this);
 
-    ClipFilePaths paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip);
-    storage::createFolder(paths.folder);
-    paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip, fileNameLimit(paths.folder));
+    const ClipFilePaths paths = downloadPaths(recordingsDirectory(), m_library, projectID, takeID, clip);
 
     if (QFileInfo::exists(paths.destination)) {
         QCoro::Task<QString> hashing = fileDigest(paths.destination);

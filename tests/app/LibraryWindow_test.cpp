@@ -136,7 +136,7 @@ TEST_F(LibraryWindowTest, SearchFiltersNamesAndNeverClearsTheSelection)
     EXPECT_EQ(world.store->selectedProjectID(), QStringLiteral("p-harbour"));
 }
 
-TEST_F(LibraryWindowTest, ButtonsFollowTheSelectionAndTheBusyFlag)
+TEST_F(LibraryWindowTest, ButtonsFollowTheSelection)
 {
     const auto states = [&] {
         window->flush();
@@ -289,6 +289,9 @@ TEST_F(LibraryWindowTest, AlertShowsPlainTextAboveTheOpenSheetAndEveryDismissalC
 TEST_F(LibraryWindowTest, AFailureReportedBeforeTheWindowOpenedIsShown)
 {
     world.store->setErrorMessage(QStringLiteral("Could not load the Orvo library: broken"));
+    LibraryWindow hidden(world.context());
+    settle();
+    EXPECT_EQ(hidden.alertBox(), nullptr);
     auto late = world.makeWindow();
     ASSERT_NE(late->alertBox(), nullptr);
     EXPECT_EQ(late->alertBox()->text(), QStringLiteral("Could not load the Orvo library: broken"));

@@ -593,6 +593,39 @@ TEST_F(TransferSessionsTest, IdsWithoutSafeCharactersKeepTheirFolderLevels)
     EXPECT_EQ(QDir(folders.recordings()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"_"});
 }
 
+TEST_F(TransferSessionsTest, ClipsWhoseFolderNamesCoincideNeverShareAFile)
+{
+    // Cameras "Cam A" and "cam.a", one clip id in upper and in lower case:
+    // one folder-safe form each, so one usual destination for both.
+    const QString clipId = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    SimulatedClip first = clipFor("Cam A", "A.mov", 3000, 121);
+    first.clipId = clipId;
+    SimulatedClip second = clipFor("cam.a", "A.mov", 5000, 122);
+    second.clipId = clipId.toLower();
+    const SimulatedClip apart = clipFor("cam-b", "A.mov", 1000, 123);
+    for (const SimulatedClip& clip : {first, second, apart})
+        phoneA->addClip(clip);
+    ASSERT_TRUE(pair(*phoneA)) << messages(*store).join("\n").toStdString();
+    selectSimulatedTake();
+
+    await(store->downloadSelectedTake());
+
+    EXPECT_FALSE(store->errorMessage().has_value()) << store->errorMessage()->toStdString();
+    const QString take = folders.recordings() + QLatin1Char('/') + store->selectedProject()->id.toLower()
+        + QStringLiteral("/take-001/");
+    for (const SimulatedClip& clip : {first, second}) {
+        SCOPED_TRACE(clip.clipId.toStdString());
+        const QString path = destinationOf(clip);
+        EXPECT_TRUE(path.startsWith(take + QStringLiteral("cam-a/") + clipId.toLower() + QLatin1Char('-')))
+            << path.toStdString();
+        EXPECT_EQ(readFile(path), generatedBytes(clip));
+    }
+    EXPECT_NE(destinationOf(first), destinationOf(second));
+    // A clip that shares nothing keeps its usual place.
+    EXPECT_EQ(
+        destinationOf(apart), take + QStringLiteral("cam-b/") + apart.clipId.toLower() + QStringLiteral("/A.mov"));
+}
+
 TEST_F(TransferSessionsTest, StoreGoneWhileARangeIsInFlight)
 {
     const SimulatedClip clip = clipFor("cam-a", "A.mov", 2 * MiB, 111);

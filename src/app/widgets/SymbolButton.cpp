@@ -34,6 +34,17 @@ void SymbolButton::applyLook()
         QPalette own = palette();
         own.setColor(QPalette::Button, *m_accent);
         own.setColor(QPalette::ButtonText, Qt::white);
+        // Disabled, the fill fades into the window so that it reads as off.
+        const QColor window = own.color(QPalette::Active, QPalette::Window);
+        const auto mix = [&](double share) {
+            return QColor::fromRgbF(float(m_accent->redF() * share + window.redF() * (1 - share)),
+                float(m_accent->greenF() * share + window.greenF() * (1 - share)),
+                float(m_accent->blueF() * share + window.blueF() * (1 - share)));
+        };
+        own.setColor(QPalette::Disabled, QPalette::Button, mix(0.35));
+        QColor faded = Qt::white;
+        faded.setAlphaF(0.75f);
+        own.setColor(QPalette::Disabled, QPalette::ButtonText, faded);
         setPalette(own);
         QFont bold = font();
         bold.setBold(true);

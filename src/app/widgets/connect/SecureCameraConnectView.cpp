@@ -15,6 +15,7 @@
 #include "transfer/LANDiscovery.h"
 #include "ui/Surfaces.h"
 #include "ui/SymbolImage.h"
+#include "ui/SymbolLabel.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
 
@@ -156,16 +157,8 @@ SecureCameraConnectView::SecureCameraConnectView(AppStore& store, LANDiscovery& 
     m_tileLayout->setColumnStretch(0, 1);
     m_tileLayout->setColumnStretch(1, 1);
     waiting->addWidget(m_tileGrid);
-    m_requestLine = new QWidget;
-    auto* request = new QHBoxLayout(m_requestLine);
-    request->setContentsMargins(0, 0, 0, 0);
-    request->setSpacing(6);
     const QFont caption = ui::textFont(ui::TextStyle::caption);
-    m_requestSymbol = new ui::SymbolImage(QString(), caption.pixelSize() + 3, ui::Tone::green());
-    m_requestText = new ui::TextLabel(QString(), caption, ui::Tone::green());
-    m_requestText->setWordWrap(true);
-    request->addWidget(m_requestSymbol, 0, Qt::AlignVCenter);
-    request->addWidget(m_requestText, 1, Qt::AlignVCenter);
+    m_requestLine = new ui::SymbolLabel(QString(), QString(), caption, ui::Tone::green(), true);
     waiting->addWidget(m_requestLine);
     sections->addWidget(m_waitingBlock);
 
@@ -278,12 +271,12 @@ bool SecureCameraConnectView::showsRequestStatus() const
 
 QString SecureCameraConnectView::requestStatusText() const
 {
-    return m_requestText->text();
+    return m_requestLine->text();
 }
 
 QString SecureCameraConnectView::requestStatusSymbol() const
 {
-    return m_requestSymbol->symbolName();
+    return m_requestLine->symbolName();
 }
 
 bool SecureCameraConnectView::showsVerification() const
@@ -318,10 +311,9 @@ void SecureCameraConnectView::refresh()
     refreshTiles(cameras);
     if (const std::optional<TransferModeRequestState>& request = m_live.transferModeRequest()) {
         const RequestStatusModel line = requestStatusLine(request->message, request->isFailure);
-        m_requestSymbol->setSymbol(line.symbol);
-        m_requestSymbol->setTone(uiTone(line.tone));
-        m_requestText->setText(line.text);
-        m_requestText->setTone(uiTone(line.tone));
+        m_requestLine->setSymbol(line.symbol);
+        m_requestLine->setTone(uiTone(line.tone));
+        m_requestLine->setText(line.text);
         m_requestLine->show();
     } else {
         m_requestLine->hide();

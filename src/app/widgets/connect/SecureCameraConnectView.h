@@ -27,6 +27,7 @@ class Spinner;
 class SymbolButton;
 namespace ui {
 class SymbolImage;
+class SymbolLabel;
 class TextLabel;
 } // namespace ui
 
@@ -95,9 +96,7 @@ private:
     QGridLayout* m_tileLayout;
     QList<CardButton*> m_tiles;
     QList<LiveCamera> m_tileCameras;
-    QWidget* m_requestLine;
-    ui::SymbolImage* m_requestSymbol;
-    ui::TextLabel* m_requestText;
+    ui::SymbolLabel* m_requestLine;
 
     QWidget* m_deviceBlock;
     QVBoxLayout* m_deviceColumn;

@@ -1,6 +1,6 @@
 #include "app/widgets/dashboard/ClipRow.h"
 
-#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/ElidingText.h"
 #include "app/widgets/LinkButton.h"
 #include "app/widgets/ViewToneColor.h"
 #include "ui/StatusPill.h"
@@ -33,7 +33,7 @@ ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference,
     cameraLine->setSpacing(8);
     // The camera id is what tells the rows apart: it keeps its width, up to
     // a point, while the file and phone names give way.
-    auto* camera = new ElidedLabel(model.cameraId, ui::textFont(ui::TextStyle::headline));
+    auto* camera = elidingLabel(model.cameraId, ui::textFont(ui::TextStyle::headline));
     camera->setMinimumWidth(std::min(camera->fontMetrics().horizontalAdvance(model.cameraId) + 2, 120));
     cameraLine->addWidget(camera, 0);
     if (model.showsReferencePill) {
@@ -42,10 +42,9 @@ ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference,
     }
     cameraLine->addStretch(1);
     names->addLayout(cameraLine);
-    names->addWidget(new ElidedLabel(model.fileName, ui::textFont(ui::TextStyle::caption), ui::Tone::secondary()));
+    names->addWidget(elidingLabel(model.fileName, ui::textFont(ui::TextStyle::caption), ui::Tone::secondary()));
     if (model.deviceName)
-        names->addWidget(
-            new ElidedLabel(*model.deviceName, ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary()));
+        names->addWidget(elidingLabel(*model.deviceName, ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary()));
     row->addLayout(names, 1);
 
     auto* facts = m_facts = new QVBoxLayout;

@@ -16,7 +16,6 @@ class StatusPill;
 class SymbolImage;
 class TextLabel;
 } // namespace ui
-class ElidedLabel;
 class LinkButton;
 
 // One camera recording of the take: where it is, its camera, file and

@@ -2,7 +2,7 @@
 
 #include "app/widgets/CoalescedRefresh.h"
 #include "app/widgets/Divider.h"
-#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/ElidingText.h"
 #include "app/widgets/ViewToneColor.h"
 #include "app/widgets/dashboard/ClipRow.h"
 #include "app/widgets/dashboard/InsetList.h"
@@ -16,6 +16,7 @@
 #include "ui/ReadinessRow.h"
 #include "ui/StatusPill.h"
 #include "ui/SymbolImage.h"
+#include "ui/SymbolLabel.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
 
@@ -55,19 +56,6 @@ QStackedWidget* fillingStack()
     auto* stack = new QStackedWidget;
     stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return stack;
-}
-
-// A symbol image beside a text, as the Resolve tab's lines are.
-QWidget* symbolLine(const QString& symbol, const QString& text, const ui::Tone& tone = ui::Tone::primary())
-{
-    auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(7);
-    const QFont body = ui::textFont(ui::TextStyle::body);
-    row->addWidget(new ui::SymbolImage(symbol, body.pixelSize() + 3, tone), 0, Qt::AlignVCenter);
-    row->addWidget(new ui::TextLabel(text, body, tone), 1, Qt::AlignVCenter);
-    return line;
 }
 
 QWidget* activityRowWidget(const ActivityRowModel& model)
@@ -110,7 +98,7 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     header->setSpacing(12);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    m_title = new ElidedLabel(QString(), ui::textFont(ui::TextStyle::title2, true));
+    m_title = elidingLabel(QString(), ui::textFont(ui::TextStyle::title2, true));
     m_subtitle = new ui::TextLabel(QString(), ui::textFont(ui::TextStyle::callout), ui::Tone::secondary());
     names->addWidget(m_title);
     names->addWidget(m_subtitle);
@@ -189,7 +177,7 @@ QWidget* DashboardView::buildOverview()
     const QFont callout = ui::textFont(ui::TextStyle::callout);
     for (int i = 0; i < 5; ++i) {
         auto* label = new ui::TextLabel(QString(), callout);
-        auto* value = new ElidedLabel(QString(), callout, ui::Tone::secondary());
+        auto* value = elidingLabel(QString(), callout, ui::Tone::secondary());
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, i, 0);
         grid->addWidget(value, i, 1);
@@ -254,10 +242,15 @@ QWidget* DashboardView::buildResolve()
     auto* lines = new QVBoxLayout(package);
     lines->setContentsMargins(4, 4, 4, 4);
     lines->setSpacing(16);
-    lines->addWidget(symbolLine(QStringLiteral("link"), QStringLiteral("Linked video and audio retiming")));
-    lines->addWidget(symbolLine(QStringLiteral("lock.shield"), QStringLiteral("Original recordings remain untouched")));
-    lines->addWidget(symbolLine(
-        QStringLiteral("waveform.path.ecg"), QStringLiteral("Weak or network-clock-only anchors fail closed")));
+    const QFont body = ui::textFont(ui::TextStyle::body);
+    const std::pair<const char*, const char*> promises[] = {
+        {"link", "Linked video and audio retiming"},
+        {"lock.shield", "Original recordings remain untouched"},
+        {"waveform.path.ecg", "Weak or network-clock-only anchors fail closed"},
+    };
+    for (const auto& [symbol, text] : promises)
+        lines->addWidget(new ui::SymbolLabel(
+            QString::fromLatin1(symbol), QString::fromLatin1(text), body, ui::Tone::primary(), true));
     lines->addWidget(new Divider);
     auto* note = new ui::TextLabel(QStringLiteral("Export creates timeline.fcpxml, alignment-report.json and "
                                                   "source-manifest.json in a new non-clobbering folder."),
@@ -265,14 +258,8 @@ QWidget* DashboardView::buildResolve()
     note->setWordWrap(true);
     lines->addWidget(note);
     lines->addStretch(1);
-    auto* mediaLine = new QHBoxLayout;
-    mediaLine->setSpacing(7);
-    const QFont body = ui::textFont(ui::TextStyle::body);
-    m_mediaLineSymbol = new ui::SymbolImage(QString(), body.pixelSize() + 3, ui::Tone::green());
-    m_mediaLineText = new ui::TextLabel(QString(), body);
-    mediaLine->addWidget(m_mediaLineSymbol, 0, Qt::AlignVCenter);
-    mediaLine->addWidget(m_mediaLineText, 1, Qt::AlignVCenter);
-    lines->addLayout(mediaLine);
+    m_mediaLine = new ui::SymbolLabel(QString(), QString(), body, ui::Tone::green(), true);
+    lines->addWidget(m_mediaLine);
     row->addWidget(
         new ui::LibraryPanel(QStringLiteral("DaVinci Resolve package"), QStringLiteral("wand.and.stars"), package), 1);
 
@@ -392,7 +379,7 @@ void DashboardView::refresh()
     m_picker->setCurrentIndex(int(m_tab));
     m_tabs->setCurrentIndex(int(m_tab));
 
-    m_title->setFullText(project->name);
+    setElidedText(*m_title, project->name);
     m_subtitle->setText(QStringLiteral("Take ") + take->id);
     const PillModel pill = takeStatusPill(*take);
     m_pill->setText(pill.text);
@@ -412,16 +399,15 @@ void DashboardView::refresh()
     const QList<DetailModel> details = takeDetails(*project, *take);
     for (qsizetype i = 0; i < details.size(); ++i) {
         m_detailLabels[i]->setText(details[i].label);
-        m_detailValues[i]->setFullText(details[i].value);
+        setElidedText(*m_detailValues[i], details[i].value);
     }
 
     refreshMedia(*take);
 
     m_mediaLineModel = resolveMediaLine(*take);
-    m_mediaLineSymbol->setSymbol(m_mediaLineModel.symbol);
-    m_mediaLineSymbol->setTone(uiTone(m_mediaLineModel.tone));
-    m_mediaLineText->setText(m_mediaLineModel.text);
-    m_mediaLineText->setTone(uiTone(m_mediaLineModel.tone));
+    m_mediaLine->setSymbol(m_mediaLineModel.symbol);
+    m_mediaLine->setTone(uiTone(m_mediaLineModel.tone));
+    m_mediaLine->setText(m_mediaLineModel.text);
 }
 
 void DashboardView::refreshMedia(const ORVOTake& take)

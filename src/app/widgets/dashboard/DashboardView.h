@@ -13,7 +13,6 @@ namespace orvo {
 class AppStore;
 class ClipRow;
 class CoalescedRefresh;
-class ElidedLabel;
 class InsetList;
 class SegmentedControl;
 class TransferRow;
@@ -23,7 +22,7 @@ class EmptyStateView;
 class MetricCard;
 class ReadinessRow;
 class StatusPill;
-class SymbolImage;
+class SymbolLabel;
 class TextLabel;
 } // namespace ui
 
@@ -79,7 +78,7 @@ private:
     QStackedWidget* m_pages;
     ui::EmptyStateView* m_empty;
     QWidget* m_content;
-    ElidedLabel* m_title;
+    ui::TextLabel* m_title;
     ui::TextLabel* m_subtitle;
     ui::StatusPill* m_pill;
     SegmentedControl* m_picker;
@@ -88,7 +87,7 @@ private:
     QList<ui::MetricCard*> m_metrics;
     QList<ui::ReadinessRow*> m_readiness;
     QList<ui::TextLabel*> m_detailLabels;
-    QList<ElidedLabel*> m_detailValues;
+    QList<ui::TextLabel*> m_detailValues;
 
     QStackedWidget* m_clipsArea;
     InsetList* m_clipList;
@@ -99,8 +98,7 @@ private:
     QList<TransferRow*> m_transferRows;
     QList<QString> m_transferIDs;
 
-    ui::SymbolImage* m_mediaLineSymbol;
-    ui::TextLabel* m_mediaLineText;
+    ui::SymbolLabel* m_mediaLine;
     StatusLineModel m_mediaLineModel;
 
     QStackedWidget* m_activityArea;

@@ -1,6 +1,6 @@
 #include "app/widgets/dashboard/TransferRow.h"
 
-#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/ElidingText.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
 
@@ -19,7 +19,7 @@ TransferRow::TransferRow(const TransferRowModel& model, QWidget* parent) : QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     auto* top = new QHBoxLayout;
-    m_name = new ElidedLabel(QString(), ui::textFont(ui::TextStyle::callout, true));
+    m_name = elidingLabel(QString(), ui::textFont(ui::TextStyle::callout, true));
     m_phase = new ui::TextLabel(QString(), ui::textFont(ui::TextStyle::caption), ui::Tone::secondary());
     top->addWidget(m_name, 1);
     top->addWidget(m_phase);
@@ -29,7 +29,7 @@ TransferRow::TransferRow(const TransferRowModel& model, QWidget* parent) : QWidg
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
     column->addWidget(m_bar);
-    m_message = new ElidedLabel(QString(), ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary());
+    m_message = elidingLabel(QString(), ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary());
     m_message->setMinimumHeight(m_message->fontMetrics().height());
     column->addWidget(m_message);
     setModel(model);
@@ -38,10 +38,10 @@ TransferRow::TransferRow(const TransferRowModel& model, QWidget* parent) : QWidg
 void TransferRow::setModel(const TransferRowModel& model)
 {
     m_model = model;
-    m_name->setFullText(model.clipName);
+    setElidedText(*m_name, model.clipName);
     m_phase->setText(model.phaseText);
     m_bar->setValue(int(std::lround(std::clamp(model.progress, 0.0, 1.0) * barMaximum)));
-    m_message->setFullText(model.message);
+    setElidedText(*m_message, model.message);
 }
 
 } // namespace orvo

@@ -11,7 +11,6 @@ namespace orvo {
 namespace ui {
 class TextLabel;
 }
-class ElidedLabel;
 
 // One download row: the clip's name and phase, a progress bar and the
 // row's message (its line stays even when the message is empty).
@@ -30,10 +29,10 @@ public:
 
 private:
     TransferRowModel m_model;
-    ElidedLabel* m_name;
+    ui::TextLabel* m_name;
     ui::TextLabel* m_phase;
     QProgressBar* m_bar;
-    ElidedLabel* m_message;
+    ui::TextLabel* m_message;
 };
 
 } // namespace orvo

@@ -24,6 +24,10 @@ void ErrorAlert::sync()
         closeQuietly();
         return;
     }
+    // Shown with the window, not before it: a window that is being set up
+    // shows a pending failure when it first appears.
+    if (!m_window.isVisible())
+        return;
     QWidget* sheet = m_topSheet ? m_topSheet() : nullptr;
     QWidget* parent = sheet ? sheet : &m_window;
     if (m_box && m_box->parentWidget() != parent)

@@ -26,7 +26,8 @@ public:
     // The alert while it is shown, else null.
     QMessageBox* box() const;
 
-    // Brings the alert in line with the store's message and the open sheets.
+    // Brings the alert in line with the store's message and the open sheets;
+    // while the window is hidden it only closes a shown alert.
     void sync();
 
 private:

@@ -76,8 +76,6 @@ LibraryWindow::LibraryWindow(LibraryContext context, LibraryFileChoosers chooser
              &AppStore::selectedTakeIDChanged, &AppStore::isBusyChanged, &AppStore::transferSessionsChanged})
         connect(&store, signal, m_refresh, &CoalescedRefresh::request);
     refreshActions();
-    // A failure reported before this window opened is shown at once.
-    m_alert->sync();
 }
 
 LibraryWindow::~LibraryWindow() = default;
@@ -125,6 +123,13 @@ void LibraryWindow::applyIcons()
     for (const auto& [action, symbol] : icons)
         if (action)
             action->setIcon(ui::Icons::icon(QString::fromLatin1(symbol), ink));
+}
+
+void LibraryWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A failure reported before this window appeared is shown with it.
+    m_alert->sync();
 }
 
 void LibraryWindow::changeEvent(QEvent* event)

@@ -64,6 +64,7 @@ public:
     void flush();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

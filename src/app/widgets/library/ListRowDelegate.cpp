@@ -41,8 +41,11 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     painter->save();
     if (index.data(placeholderRole).toBool()) {
+        // The row is disabled (it stands for no take) yet must read as text.
+        QPalette active = palette;
+        active.setCurrentColorGroup(QPalette::Active);
         painter->setFont(ui::textFont(m_measures.titleStyle));
-        painter->setPen(ui::Tone::secondary().resolve(palette));
+        painter->setPen(ui::Tone::secondary().resolve(active));
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
         painter->restore();
         return;

@@ -129,8 +129,7 @@ ProjectSidebar::ProjectSidebar(
             open();
     });
 
-    for (auto signal : {&AppStore::libraryChanged, &AppStore::selectedProjectIDChanged,
-             &AppStore::selectedTakeIDChanged, &AppStore::isBusyChanged, &AppStore::transferSessionsChanged})
+    for (auto signal : {&AppStore::libraryChanged, &AppStore::selectedProjectIDChanged})
         connect(&m_store, signal, m_refresh, &CoalescedRefresh::request);
     connect(&m_state, &LibraryWindowState::projectSearchChanged, m_refresh, &CoalescedRefresh::request);
     refresh();

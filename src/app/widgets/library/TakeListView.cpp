@@ -4,6 +4,7 @@
 #include "app/TakeSelectionFollower.h"
 #include "app/widgets/CoalescedRefresh.h"
 #include "app/widgets/Divider.h"
+#include "app/widgets/ElidingText.h"
 #include "app/widgets/library/ListRowDelegate.h"
 #include "model/Text.h"
 #include "store/AppStore.h"
@@ -76,7 +77,7 @@ TakeListView::TakeListView(AppStore& store, QWidget* parent)
     auto* header = new QVBoxLayout;
     header->setContentsMargins(14, 14, 14, 14);
     header->setSpacing(2);
-    m_title = new ui::TextLabel(QString(), ui::textFont(ui::TextStyle::headline));
+    m_title = elidingLabel(QString(), ui::textFont(ui::TextStyle::headline));
     m_detail = new ui::TextLabel(QString(), ui::textFont(ui::TextStyle::caption), ui::Tone::secondary());
     header->addWidget(m_title);
     header->addWidget(m_detail);
@@ -127,8 +128,7 @@ void TakeListView::refresh()
         return;
     }
     m_pages->setCurrentIndex(1);
-    m_title->setText(project->name);
-    m_title->setToolTip(project->name);
+    setElidedText(*m_title, project->name);
     m_detail->setText(takeCountText(*project));
 
     QList<ShownRow> rows;
