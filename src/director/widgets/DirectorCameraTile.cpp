@@ -11,6 +11,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace orvo {
 
@@ -63,6 +65,8 @@ void DirectorCameraTile::setCamera(const LiveCamera& camera)
 
 void DirectorCameraTile::setImage(const QImage& image)
 {
+    if (image.cacheKey() == m_image.cacheKey())
+        return;
     m_image = image;
     update();
 }
@@ -195,35 +199,46 @@ void DirectorCameraTile::paintFrameArea(QPainter& painter, const QRectF& frame, 
 void DirectorCameraTile::paintStatusBar(QPainter& painter, const QRectF& bar, const CameraTileModel& tile) const
 {
     const QRectF row = bar.adjusted(barSideInset, 0, -barSideInset, 0);
-    const QFont caption2 = ui::textFont(ui::TextStyle::caption2);
     const QColor secondary = ui::Tone::secondary().resolve(palette());
     const QColor primary = ui::Tone::primary().resolve(palette());
 
-    const double levelWidth = director::textWidth(caption2, tile.levelText);
-    const double batteryWidth = tile.batteryText ? director::textWidth(caption2, *tile.batteryText) : 0;
-    const double qualityWidth = director::textWidth(caption2, tile.qualityText);
-    const int gaps = 3 + (tile.batteryText ? 1 : 0);
-    const double fixed = levelWidth + batteryWidth + qualityWidth + gaps * barSpacing;
+    // The texts keep their size while they fit beside the smallest meter;
+    // otherwise all of them shrink together, down to 70 %, and the quality
+    // text, last in the row, is cut if that is still not enough.
+    QFont font = ui::textFont(ui::TextStyle::caption2);
+    const auto widths = [&](const QFont& f) {
+        return std::array<double, 3>{director::textWidth(f, tile.levelText),
+            tile.batteryText ? director::textWidth(f, *tile.batteryText) : 0.0,
+            director::textWidth(f, tile.qualityText)};
+    };
+    const int gaps = 2 + (tile.batteryText ? 1 : 0);
+    const double room = row.width() - minimumMeterWidth - barSpacing - gaps * barSpacing;
+    std::array<double, 3> width = widths(font);
+    const double needed = width[0] + width[1] + width[2];
+    if (needed > room && needed > 0) {
+        const double scale = std::max(shrinkLimit, room / needed);
+        font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
+        width = widths(font);
+    }
+    const double texts = width[0] + width[1] + width[2];
     // The meter and the flexible space share what the texts leave.
-    const double meterWidth = std::max(minimumMeterWidth, (row.width() - fixed) / 2);
+    const double meterWidth = std::max(minimumMeterWidth, (row.width() - texts - (gaps + 1) * barSpacing) / 2);
     double x = row.left();
     director::paintAudioMeter(painter, QRectF(x, row.top(), meterWidth, row.height()), tile.meterValue, palette());
     x += meterWidth + barSpacing;
+    director::paintFittedText(painter, QRectF(x, row.top(), width[0], row.height()), tile.levelText, font, secondary,
+        Qt::AlignLeft | Qt::AlignVCenter);
+    x += width[0] + barSpacing;
 
-    // From the right edge: quality, then battery; the level text gets the rest.
-    double right = row.right();
-    const double qualityRoom = std::max(0.0, std::min(qualityWidth, right - x - levelWidth * shrinkLimit - barSpacing));
-    director::paintFittedText(painter, QRectF(right - qualityRoom, row.top(), qualityRoom, row.height()),
-        tile.qualityText, caption2, primary, Qt::AlignRight | Qt::AlignVCenter, shrinkLimit);
-    right -= qualityRoom + barSpacing;
+    const double qualityRoom
+        = std::clamp(row.right() - x - (tile.batteryText ? width[1] + barSpacing : 0), 0.0, width[2]);
+    director::paintFittedText(painter, QRectF(row.right() - qualityRoom, row.top(), qualityRoom, row.height()),
+        tile.qualityText, font, primary, Qt::AlignRight | Qt::AlignVCenter);
     if (tile.batteryText) {
-        const double room = std::max(0.0, std::min(batteryWidth, right - x));
-        director::paintFittedText(painter, QRectF(right - room, row.top(), room, row.height()), *tile.batteryText,
-            caption2, primary, Qt::AlignRight | Qt::AlignVCenter, shrinkLimit);
-        right -= room + barSpacing;
+        const double right = row.right() - qualityRoom - barSpacing;
+        director::paintFittedText(painter, QRectF(right - width[1], row.top(), width[1], row.height()),
+            *tile.batteryText, font, primary, Qt::AlignRight | Qt::AlignVCenter);
     }
-    director::paintFittedText(painter, QRectF(x, row.top(), std::max(0.0, right - x), row.height()), tile.levelText,
-        caption2, secondary, Qt::AlignLeft | Qt::AlignVCenter, shrinkLimit);
 }
 
 } // namespace orvo

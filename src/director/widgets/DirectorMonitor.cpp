@@ -24,14 +24,16 @@ constexpr double headerSpacing = 8;
 
 DirectorMonitor::Layout DirectorMonitor::layout(const QRectF& bounds, double headerHeight)
 {
-    Layout parts;
-    parts.header = QRectF(bounds.left(), bounds.top(), bounds.width(), headerHeight);
-    const QRectF room(bounds.left(), bounds.top() + headerHeight + spacing, bounds.width(),
-        std::max(0.0, bounds.height() - headerHeight - spacing));
-    const double width = std::min(room.width(), room.height() * aspect);
+    const double room = std::max(0.0, bounds.height() - headerHeight - spacing);
+    const double width = std::min(bounds.width(), room * aspect);
     const QSizeF screen(width, width / aspect);
-    parts.screen
-        = QRectF(QPointF(room.center().x() - screen.width() / 2, room.center().y() - screen.height() / 2), screen);
+    // Header and screen stand together in the middle, the header as wide as
+    // the screen, so that a title never drifts away from its picture.
+    const double top = bounds.top() + (room - screen.height()) / 2;
+    const double left = bounds.center().x() - screen.width() / 2;
+    Layout parts;
+    parts.header = QRectF(left, top, screen.width(), headerHeight);
+    parts.screen = QRectF(QPointF(left, top + headerHeight + spacing), screen);
     return parts;
 }
 
@@ -52,6 +54,8 @@ void DirectorMonitor::setCamera(const QString& camera)
 
 void DirectorMonitor::setImage(const QImage& image)
 {
+    if (image.cacheKey() == m_image.cacheKey())
+        return;
     m_image = image;
     update();
 }
