@@ -4,6 +4,7 @@
 #include "director/DirectorHeaderModel.h"
 #include "director/widgets/AudioInspector.h"
 #include "director/widgets/CameraInspector.h"
+#include "director/widgets/CameraScreen.h"
 #include "director/widgets/CameraWall.h"
 #include "director/widgets/DirectorCameraTile.h"
 #include "director/widgets/DirectorColors.h"
@@ -465,52 +466,60 @@ TEST_F(DirectorWindowTest, CameraDeskRowsDescribeThePreviewCamera)
             "Not advertised", "No" + b + "separate future path"}));
 }
 
-TEST_F(DirectorWindowTest, AFrameRepaintsOnlyItsOwnTileAndIsDrawnWithoutACopy)
+TEST_F(DirectorWindowTest, AFrameRepaintsOnlyItsOwnPictureAndIsDrawnWithoutACopy)
 {
     open();
     camera("a", "Cam A");
     camera("b", "Cam B");
     startSession();
-    EventCounter counter;
     DirectorCameraTile* tileA = wall().tile(0);
     DirectorCameraTile* tileB = wall().tile(1);
-    for (QObject* watched : std::initializer_list<QObject*>{tileA, tileB, switcher().previewMonitor(),
-             switcher().programMonitor(), view().inspector(), view().header(), view().productionBar()})
-        counter.watch(watched);
-    window->installEventFilter(&counter);
-    view().installEventFilter(&counter);
+    DirectorMonitor* preview = switcher().previewMonitor();
+    DirectorMonitor* program = switcher().programMonitor();
     // The first frames of a stream also report its transport, which the
     // camera inspector shows; the frames after them are only frames.
     previews->frame("a", ORVOPreviewProfile::wall, test::solidFrame({320, 180}, Qt::gray));
     previews->frame("a", ORVOPreviewProfile::selected, test::solidFrame({640, 360}, Qt::gray));
     previews->frame("b", ORVOPreviewProfile::wall, test::solidFrame({320, 180}, Qt::gray));
     settle();
+    ASSERT_TRUE(tileB->screen()->isVisible());
+    ASSERT_TRUE(preview->screen()->isVisible());
+
+    EventCounter counter;
+    const std::initializer_list<QObject*> views{tileA, tileA->screen(), tileB, tileB->screen(), preview,
+        preview->screen(), program, view().inspector(), view().header(), view().productionBar(),
+        view().multiviewPanel(), view().switcherPanel(), &view(), window.get()};
+    for (QObject* watched : views)
+        counter.watch(watched);
     test::spin(std::chrono::milliseconds(50));
     counter.paints.clear();
     counter.layoutRequests = 0;
 
     const QImage frame = test::solidFrame({320, 180}, Qt::red);
     previews->frame("b", ORVOPreviewProfile::wall, frame);
-    EXPECT_TRUE(test::waitUntil([&] { return counter.paints[tileB] > 0; })) << "the tile repaints";
+    EXPECT_TRUE(test::waitUntil([&] { return counter.paints[tileB->screen()] > 0; })) << "the picture repaints";
     test::spin(std::chrono::milliseconds(50));
-    EXPECT_EQ(counter.paints[tileA], 0);
-    EXPECT_EQ(counter.paints[switcher().previewMonitor()], 0) << "B is on no monitor";
-    EXPECT_EQ(counter.paints[switcher().programMonitor()], 0);
-    EXPECT_EQ(counter.paints[view().inspector()], 0);
+    for (QObject* other : views) {
+        if (other != tileB->screen()) {
+            EXPECT_EQ(counter.paints[other], 0) << other->metaObject()->className() << " repainted for B's frame";
+        }
+    }
     EXPECT_EQ(counter.layoutRequests, 0) << "a frame never lays the window out again";
     EXPECT_EQ(tileB->image().constBits(), frame.constBits()) << "the store's frame is drawn as it is";
-    EXPECT_TRUE(tileB->model().showsFrame);
+    EXPECT_EQ(tileB->screen()->image().constBits(), frame.constBits());
 
-    // The Preview camera's frame repaints its tile and the Preview monitor.
+    // A selected frame of the Preview camera repaints the Preview screen only.
     counter.paints.clear();
-    const QImage preview = test::solidFrame({640, 360}, Qt::green);
-    previews->frame("a", ORVOPreviewProfile::selected, preview);
-    EXPECT_TRUE(test::waitUntil([&] { return counter.paints[switcher().previewMonitor()] > 0; }));
+    const QImage selected = test::solidFrame({640, 360}, Qt::green);
+    previews->frame("a", ORVOPreviewProfile::selected, selected);
+    EXPECT_TRUE(test::waitUntil([&] { return counter.paints[preview->screen()] > 0; }));
     test::spin(std::chrono::milliseconds(50));
-    EXPECT_EQ(counter.paints[tileA], 0) << "the selected frame is the monitor's only";
-    EXPECT_EQ(counter.paints[tileB], 0);
-    EXPECT_EQ(counter.paints[switcher().programMonitor()], 0);
-    EXPECT_EQ(switcher().previewMonitor()->image().constBits(), preview.constBits());
+    for (QObject* other : views) {
+        if (other != preview->screen()) {
+            EXPECT_EQ(counter.paints[other], 0) << other->metaObject()->className() << " repainted for A's frame";
+        }
+    }
+    EXPECT_EQ(preview->screen()->image().constBits(), selected.constBits());
     EXPECT_EQ(counter.layoutRequests, 0);
 }
 

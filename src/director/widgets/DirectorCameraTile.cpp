@@ -3,6 +3,7 @@
 #include "director/widgets/AudioMeterPainting.h"
 #include "director/widgets/CameraFrameImage.h"
 #include "director/widgets/CameraRecordingBadge.h"
+#include "director/widgets/CameraScreen.h"
 #include "director/widgets/DirectorColors.h"
 #include "director/widgets/DirectorPainting.h"
 #include "ui/TextStyle.h"
@@ -31,12 +32,14 @@ constexpr double shrinkLimit = 0.7;
 
 DirectorCameraTile::Layout DirectorCameraTile::layout(const QRectF& bounds)
 {
+    // Whole pixels, so that the frame's opaque screen covers exactly the
+    // frame area.
     const double frameHeightRoom = std::max(0.0, bounds.height() - statusBarHeight);
-    const double width = std::min(bounds.width(), frameHeightRoom * aspect);
-    const double frameHeight = width / aspect;
+    const double width = std::floor(std::min(bounds.width(), frameHeightRoom * aspect));
+    const double frameHeight = std::round(width / aspect);
     const QSizeF size(width, frameHeight + statusBarHeight);
-    const QPointF origin(
-        bounds.left() + (bounds.width() - size.width()) / 2, bounds.top() + (bounds.height() - size.height()) / 2);
+    const QPointF origin(std::round(bounds.left() + (bounds.width() - size.width()) / 2),
+        std::round(bounds.top() + (bounds.height() - size.height()) / 2));
     Layout parts;
     parts.tile = QRectF(origin, size);
     parts.frame = QRectF(origin, QSizeF(width, frameHeight));
@@ -52,15 +55,22 @@ DirectorCameraTile::DirectorCameraTile(Clock clock, QWidget* parent)
     // A tile is picked with the mouse; keyboard focus stays with the
     // window so that Space always reaches the CUT shortcut.
     setFocusPolicy(Qt::NoFocus);
+    m_screen = new CameraScreen(this);
+    m_screen->setOverlay([this](QPainter& painter, const QRectF& area) { paintChip(painter, area, model()); });
+}
+
+void DirectorCameraTile::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_screen->place(layout(QRectF(rect())).frame.toRect(), static_cast<int>(cornerRadius), 2, false);
 }
 
 void DirectorCameraTile::setCamera(const LiveCamera& camera)
 {
-    if (camera == m_camera)
-        return;
     m_camera = camera;
     setAccessibleName(camera.name);
-    update();
+    m_screen->setFrame(m_image, m_camera.previewRotation, m_camera.aspect);
+    refresh();
 }
 
 void DirectorCameraTile::setImage(const QImage& image)
@@ -68,24 +78,48 @@ void DirectorCameraTile::setImage(const QImage& image)
     if (image.cacheKey() == m_image.cacheKey())
         return;
     m_image = image;
-    update();
+    // A new frame repaints the opaque screen over the frame area only.
+    m_screen->setFrame(m_image, m_camera.previewRotation, m_camera.aspect);
+    refresh();
 }
 
 void DirectorCameraTile::setPreviewError(const std::optional<QString>& error)
 {
-    if (error == m_previewError)
-        return;
     m_previewError = error;
-    update();
+    refresh();
 }
 
 void DirectorCameraTile::setRoles(bool isPreview, bool isProgram)
 {
-    if (isPreview == m_isPreview && isProgram == m_isProgram)
-        return;
     m_isPreview = isPreview;
     m_isProgram = isProgram;
-    update();
+    refresh();
+}
+
+void DirectorCameraTile::refresh()
+{
+    // Online state follows the clock, so the tile compares what it shows
+    // now with what it showed, and repaints only the parts that differ.
+    const CameraTileModel next = model();
+    if (next == m_shown)
+        return;
+    m_screen->setVisible(next.showsFrame);
+    const Layout parts = layout(QRectF(rect()));
+    if (next.outline != m_shown.outline) {
+        update();
+    } else {
+        const bool frameArea = next.showsFrame != m_shown.showsFrame || next.placeholderText != m_shown.placeholderText
+            || next.dotTone != m_shown.dotTone || next.name != m_shown.name
+            || next.showsRecordingBadge != m_shown.showsRecordingBadge || next.roleMark != m_shown.roleMark
+            || next.roleTone != m_shown.roleTone;
+        const bool statusBar = next.meterValue != m_shown.meterValue || next.levelText != m_shown.levelText
+            || next.batteryText != m_shown.batteryText || next.qualityText != m_shown.qualityText;
+        if (frameArea)
+            update(parts.frame.toAlignedRect());
+        if (statusBar)
+            update(parts.statusBar.toAlignedRect());
+    }
+    m_shown = next;
 }
 
 CameraTileModel DirectorCameraTile::model() const
@@ -163,7 +197,13 @@ void DirectorCameraTile::paintFrameArea(QPainter& painter, const QRectF& frame, 
             caption2, secondary, Qt::AlignCenter);
     }
 
+    paintChip(painter, frame, tile);
+}
+
+void DirectorCameraTile::paintChip(QPainter& painter, const QRectF& frame, const CameraTileModel& tile)
+{
     // The label chip along the top of the frame area.
+    const QPalette& screen = director::screenPalette();
     const QFont nameFont = ui::textFont(ui::TextStyle::caption, true);
     const QFont markFont = ui::textFont(ui::TextStyle::caption2, true);
     const double rowHeight = std::max(QFontMetricsF(nameFont).height(), CameraRecordingBadge::badgeSize().height());
