@@ -4,6 +4,7 @@
 #include "support/EventLoop.h"
 
 #include <QJsonObject>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,14 @@ DirectorHarness::DirectorHarness(int firstAddress) : m_nextAddress(firstAddress)
     config.livenessInterval = std::chrono::milliseconds(50);
     config.firstScanDelay = std::chrono::hours(1);
     config.interfaceAddresses = [] { return QList<InterfaceAddress>{}; };
-    config.probeTargets = [](const QList<IPv4Link>&) { return QStringList{}; };
+    // A forced scan probes one loopback address where nothing listens.
+    config.cameraTCPPort = 9;
+    config.probeTargets = [](const QList<IPv4Link>&) { return QStringList{QStringLiteral("127.15.0.250")}; };
+    config.permitsProbeTarget = [](quint32 address) { return (address >> 24) == 127; };
     m_live = std::make_unique<LiveCameraDiscovery>(config);
     EXPECT_TRUE(waitUntil([this] { return m_live->isListening(); })) << "the live discovery did not listen";
+    // Each harness starts from the default policy.
+    QSettings().remove(PreviewPolicySetting::settingsKey);
     m_policy = std::make_unique<PreviewPolicySetting>();
     m_simulator = std::make_unique<camerasim::CameraSimulator>();
 }
@@ -89,7 +95,7 @@ camerasim::SimulatedCamera& DirectorHarness::addCamera(
     const QString& id, const QString& name, const QJsonObject& status, const QString& role)
 {
     camerasim::SimulatedCameraConfig config;
-    config.address = QStringLiteral("127.0.0.%1").arg(m_nextAddress++);
+    config.address = QStringLiteral("127.15.0.%1").arg(m_nextAddress++);
     config.udpPort = 0;
     config.destination = QStringLiteral("127.0.0.1");
     config.destinationPort = m_live->boundPort();

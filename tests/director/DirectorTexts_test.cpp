@@ -1,4 +1,4 @@
-#include "DirectorTestSupport.h"
+#include "ViewFixtures.h"
 #include "director/CameraDeskStatus.h"
 #include "director/CameraLookups.h"
 #include "director/CameraTileModel.h"
@@ -20,8 +20,8 @@
 #include <limits>
 
 using namespace orvo;
-using orvo::test::directorNow;
-using orvo::test::liveCamera;
+using orvo::test::heardCamera;
+using orvo::test::viewNow;
 
 namespace {
 const QString bullet = QStringLiteral(" \u2022 ");
@@ -75,16 +75,16 @@ TEST(DirectorHeader, CameraPillAndProductionBarFollowTheOnlineCount)
 
 TEST(CameraLookups, AnswerFromTheWholeLiveListByCameraId)
 {
-    LiveCamera director = liveCamera("D", "Director phone");
+    LiveCamera director = heardCamera("D", "Director phone");
     director.role = "director";
-    LiveCamera stale = liveCamera("B", "Cam B", 7.0);
+    LiveCamera stale = heardCamera("B", "Cam B", 7.0);
     stale.recording = true;
     stale.previewRotation = 90;
     stale.aspect = "9:16";
-    LiveCamera recording = liveCamera("A", "Cam A");
+    LiveCamera recording = heardCamera("A", "Cam A");
     recording.recording = true;
     const QList<LiveCamera> cameras{recording, stale, director};
-    const QDateTime now = directorNow();
+    const QDateTime now = viewNow();
 
     EXPECT_EQ(director::cameraName(cameras, std::nullopt, now), "No camera selected");
     EXPECT_EQ(director::cameraName(cameras, QStringLiteral("gone"), now), "gone");
@@ -111,11 +111,11 @@ TEST(CameraLookups, AnswerFromTheWholeLiveListByCameraId)
 
 TEST(CameraLookups, TheFirstOfTwoCamerasWithOneIdAnswers)
 {
-    const QList<LiveCamera> cameras{liveCamera("A", "First"), liveCamera("A", "Second")};
-    EXPECT_EQ(director::cameraName(cameras, QStringLiteral("A"), directorNow()), "First");
+    const QList<LiveCamera> cameras{heardCamera("A", "First"), heardCamera("A", "Second")};
+    EXPECT_EQ(director::cameraName(cameras, QStringLiteral("A"), viewNow()), "First");
     // Ids compare by canonical equivalence: a decomposed "é" finds the camera.
-    const QList<LiveCamera> accented{liveCamera(QStringLiteral("cam\u00e9"), "Accented")};
-    EXPECT_EQ(director::cameraName(accented, QStringLiteral("came\u0301"), directorNow()), "Accented");
+    const QList<LiveCamera> accented{heardCamera(QStringLiteral("cam\u00e9"), "Accented")};
+    EXPECT_EQ(director::cameraName(accented, QStringLiteral("came\u0301"), viewNow()), "Accented");
 }
 
 TEST(CameraLookups, MonitorFramePrefersTheSelectedProfileAndNeedsAnOnlineCamera)
@@ -128,8 +128,8 @@ TEST(CameraLookups, MonitorFramePrefersTheSelectedProfileAndNeedsAnOnlineCamera)
     wallB.fill(Qt::green);
     const QHash<QString, QImage> wall{{"A", wallA}, {"B", wallB}, {"C", wallB}};
     const QHash<QString, QImage> selected{{"A", selectedA}};
-    const QList<LiveCamera> cameras{liveCamera("A", "A"), liveCamera("B", "B"), liveCamera("C", "C", 6.5)};
-    const QDateTime now = directorNow();
+    const QList<LiveCamera> cameras{heardCamera("A", "A"), heardCamera("B", "B"), heardCamera("C", "C", 6.5)};
+    const QDateTime now = viewNow();
 
     const auto a = director::previewImage(cameras, QStringLiteral("A"), now, selected, wall);
     ASSERT_TRUE(a);
@@ -174,9 +174,9 @@ TEST(CameraTile, PlaceholderFrameAndDotFollowOnlineStateErrorAndRecording)
         {"offline while recording", 7, true, false, std::nullopt, false, "Offline", DirectorTone::gray, false},
     };
     for (const Case& c : cases) {
-        LiveCamera camera = liveCamera("A", "Cam A", c.secondsAgo);
+        LiveCamera camera = heardCamera("A", "Cam A", c.secondsAgo);
         camera.recording = c.recording;
-        const CameraTileModel tile = CameraTileModel::make(camera, c.hasImage, c.error, false, false, directorNow());
+        const CameraTileModel tile = CameraTileModel::make(camera, c.hasImage, c.error, false, false, viewNow());
         EXPECT_EQ(tile.showsFrame, c.showsFrame) << c.what;
         if (!tile.showsFrame) {
             EXPECT_EQ(tile.placeholderText, c.placeholder) << c.what;
@@ -203,7 +203,7 @@ TEST(CameraTile, RoleMarkAndOutlineLetProgramWinOverPreview)
     };
     for (const Case& c : cases) {
         const CameraTileModel tile
-            = CameraTileModel::make(liveCamera("A", "A"), false, std::nullopt, c.preview, c.program, directorNow());
+            = CameraTileModel::make(heardCamera("A", "A"), false, std::nullopt, c.preview, c.program, viewNow());
         EXPECT_EQ(tile.roleMark, c.mark) << c.preview << c.program;
         EXPECT_EQ(tile.outline, c.outline) << c.preview << c.program;
         if (!c.mark.isEmpty()) {
@@ -232,11 +232,11 @@ TEST(CameraTile, StatusBarTexts)
         {7, -3, -1, 87, -60, "OFFLINE", std::nullopt, QStringLiteral("\u2014")},
     };
     for (const Case& c : cases) {
-        LiveCamera camera = liveCamera("A", "A", c.secondsAgo);
+        LiveCamera camera = heardCamera("A", "A", c.secondsAgo);
         camera.leftDB = c.left;
         camera.rightDB = c.right;
         camera.battery = c.battery;
-        const CameraTileModel tile = CameraTileModel::make(camera, false, std::nullopt, false, false, directorNow());
+        const CameraTileModel tile = CameraTileModel::make(camera, false, std::nullopt, false, false, viewNow());
         EXPECT_EQ(tile.meterValue, c.meter) << c.left;
         EXPECT_EQ(tile.levelText, c.level) << c.left;
         EXPECT_EQ(tile.batteryText, c.batteryText) << c.left;
@@ -319,11 +319,11 @@ TEST(CameraDesk, LinkStatus)
         {"nothing advertised", std::nullopt, std::nullopt, {}, "Not advertised"},
     };
     for (const Case& c : cases) {
-        LiveCamera camera = liveCamera("A", "A");
+        LiveCamera camera = heardCamera("A", "A");
         camera.previewCapabilities.wifiBandGHz = c.band;
         camera.previewCapabilities.usableMbps = c.mbps;
         camera.previewTransport = c.transport;
-        EXPECT_EQ(director::selectedLinkStatus(&camera, directorNow()), c.expected) << c.what;
+        EXPECT_EQ(director::selectedLinkStatus(&camera, viewNow()), c.expected) << c.what;
     }
 }
 
@@ -354,20 +354,20 @@ TEST(CameraDesk, TransportAndHealthStatus)
         {"thermal alone", {.codec = "mjpeg", .thermalLevel = "NOMINAL"}, "mjpeg", "Nominal"},
     };
     for (const Case& c : cases) {
-        LiveCamera camera = liveCamera("A", "A");
+        LiveCamera camera = heardCamera("A", "A");
         camera.previewTransport = c.transport;
-        EXPECT_EQ(director::advertisedTransportStatus(&camera, directorNow()), c.camera) << c.what;
-        EXPECT_EQ(director::previewHealthStatus(&camera, directorNow()), c.health) << c.what;
+        EXPECT_EQ(director::advertisedTransportStatus(&camera, viewNow()), c.camera) << c.what;
+        EXPECT_EQ(director::previewHealthStatus(&camera, viewNow()), c.health) << c.what;
     }
 }
 
 TEST(CameraDesk, NoCameraAndOfflineCameraAnswerBeforeAnyField)
 {
-    LiveCamera offline = liveCamera("A", "A", 7.0);
+    LiveCamera offline = heardCamera("A", "A", 7.0);
     offline.previewCapabilities.wifiBandGHz = 5;
     offline.previewCapabilities.usableMbps = 60;
     offline.previewTransport = {.codec = "jpeg", .fullStream4K = true};
-    const QDateTime now = directorNow();
+    const QDateTime now = viewNow();
     struct Row {
         const char* name;
         QString (*status)(const LiveCamera*, const QDateTime&);
@@ -388,8 +388,8 @@ TEST(CameraDesk, NoCameraAndOfflineCameraAnswerBeforeAnyField)
 
 TEST(CameraDesk, H264AndFullStreamStatus)
 {
-    LiveCamera camera = liveCamera("A", "A");
-    const QDateTime now = directorNow();
+    LiveCamera camera = heardCamera("A", "A");
+    const QDateTime now = viewNow();
     EXPECT_EQ(director::h264Status(&camera, now), "Not advertised");
     camera.previewCapabilities.codecs = {"h264", "jpeg"};
     EXPECT_EQ(director::h264Status(&camera, now), "Not advertised") << "the codec alone is not enough";
@@ -457,10 +457,10 @@ TEST(DirectorFormat, NumbersKeepADecimalPointUnderADecimalCommaLocale)
     std::snprintf(plain, sizeof plain, "%.1f", 5.18);
     EXPECT_STREQ(plain, "5,2") << "the locale is in force";
     EXPECT_EQ(director::format("%.1f GHz", 5.18), "5.2 GHz");
-    LiveCamera camera = liveCamera("A", "A");
+    LiveCamera camera = heardCamera("A", "A");
     camera.previewCapabilities.wifiBandGHz = 5.18;
     camera.previewCapabilities.usableMbps = 68.4;
-    EXPECT_EQ(director::selectedLinkStatus(&camera, directorNow()), QStringLiteral("5.2 GHz \u2022 68 Mbps"));
+    EXPECT_EQ(director::selectedLinkStatus(&camera, viewNow()), QStringLiteral("5.2 GHz \u2022 68 Mbps"));
     std::snprintf(plain, sizeof plain, "%.1f", 5.18);
     EXPECT_STREQ(plain, "5,2") << "the caller's locale is back";
     std::setlocale(LC_NUMERIC, saved.c_str());

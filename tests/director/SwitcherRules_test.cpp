@@ -1,4 +1,4 @@
-#include "DirectorTestSupport.h"
+#include "ViewFixtures.h"
 #include "director/EditDecisionRows.h"
 #include "director/SwitcherRules.h"
 #include "support/Printing.h"
@@ -6,21 +6,21 @@
 #include <gtest/gtest.h>
 
 using namespace orvo;
-using orvo::test::directorNow;
-using orvo::test::liveCamera;
+using orvo::test::heardCamera;
+using orvo::test::viewNow;
 
 namespace {
 
 LiveEditTimeline running(std::optional<QString> preview, std::optional<QString> program)
 {
     LiveEditTimeline timeline;
-    timeline.start(directorNow().addSecs(-100));
+    timeline.start(viewNow().addSecs(-100));
     timeline.previewCameraID = std::move(preview);
     timeline.programCameraID = std::move(program);
     return timeline;
 }
 
-const QList<LiveCamera> cameras{liveCamera("A", "Cam A"), liveCamera("B", "Cam B"), liveCamera("S", "Stale", 7.0)};
+const QList<LiveCamera> cameras{heardCamera("A", "Cam A"), heardCamera("B", "Cam B"), heardCamera("S", "Stale", 7.0)};
 
 } // namespace
 
@@ -43,14 +43,14 @@ TEST(Switcher, CanTakeNeedsARunningSessionAnOnlinePreviewAndADifferentProgram)
         {"Preview camera gone from the list", running("gone", "A"), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(director::canTake(c.timeline, cameras, directorNow()), c.expected) << c.what;
+        EXPECT_EQ(director::canTake(c.timeline, cameras, viewNow()), c.expected) << c.what;
 }
 
 TEST(Switcher, PerformSwapsTheSlotsAndNamesTheNewProgramCameraAndTheTakeAsTyped)
 {
     LiveEditTimeline timeline = running("A", std::nullopt);
     const auto cut
-        = director::perform(timeline, DirectorTransition::cut, 2.0, cameras, QStringLiteral(" take-7 "), directorNow());
+        = director::perform(timeline, DirectorTransition::cut, 2.0, cameras, QStringLiteral(" take-7 "), viewNow());
     ASSERT_TRUE(cut);
     EXPECT_EQ(*cut, "Director CUT to Cam A at  take-7 .");
     EXPECT_EQ(timeline.programCameraID, QStringLiteral("A"));
@@ -61,7 +61,7 @@ TEST(Switcher, PerformSwapsTheSlotsAndNamesTheNewProgramCameraAndTheTakeAsTyped)
 
     timeline.selectPreview("B");
     const auto fade
-        = director::perform(timeline, DirectorTransition::fade, 1.5, cameras, QStringLiteral("take-8"), directorNow());
+        = director::perform(timeline, DirectorTransition::fade, 1.5, cameras, QStringLiteral("take-8"), viewNow());
     EXPECT_EQ(fade, QStringLiteral("Director FADE to Cam B at take-8."));
     EXPECT_EQ(timeline.events.last().durationSeconds, 1.5);
     EXPECT_EQ(timeline.events.last().fromCameraID, QStringLiteral("A"));
@@ -69,7 +69,7 @@ TEST(Switcher, PerformSwapsTheSlotsAndNamesTheNewProgramCameraAndTheTakeAsTyped)
 
     // The new Program camera's name is the one shown now, offline mark included.
     LiveEditTimeline stale = running("S", std::nullopt);
-    EXPECT_EQ(director::perform(stale, DirectorTransition::cut, 1, cameras, "t", directorNow()),
+    EXPECT_EQ(director::perform(stale, DirectorTransition::cut, 1, cameras, "t", viewNow()),
         QStringLiteral("Director CUT to Stale \u2022 OFFLINE at t."));
 }
 
@@ -82,7 +82,7 @@ TEST(Switcher, RefusedTakesChangeNothingAndLogNothing)
     for (LiveEditTimeline* timeline : {&idle, &same, &empty}) {
         for (DirectorTransition transition : allDirectorTransitions()) {
             const LiveEditTimeline before = *timeline;
-            EXPECT_EQ(director::perform(*timeline, transition, 1.0, cameras, "take", directorNow()), std::nullopt);
+            EXPECT_EQ(director::perform(*timeline, transition, 1.0, cameras, "take", viewNow()), std::nullopt);
             EXPECT_EQ(*timeline, before);
         }
     }
@@ -96,10 +96,10 @@ TEST(Switcher, SessionStartLineKeepsTheTakeFieldText)
 
 TEST(EditRows, NewestFirstWithoutTheSessionStartAndCameraNamesLookedUpNow)
 {
-    const QDateTime start = directorNow().addSecs(-4000);
+    const QDateTime start = viewNow().addSecs(-4000);
     LiveEditTimeline timeline;
     timeline.start(start);
-    EXPECT_TRUE(director::editDecisionRows(timeline, {}, directorNow()).isEmpty());
+    EXPECT_TRUE(director::editDecisionRows(timeline, {}, viewNow()).isEmpty());
     timeline.selectPreview("cam-2");
     ASSERT_TRUE(timeline.take(DirectorTransition::cut, 0, start.addMSecs(75'900)));
     ASSERT_TRUE(timeline.addMarker(start.addSecs(3725)));
@@ -112,8 +112,8 @@ TEST(EditRows, NewestFirstWithoutTheSessionStartAndCameraNamesLookedUpNow)
     unlabelled.label.reset();
     timeline.events.append(unlabelled);
 
-    const QList<LiveCamera> online{liveCamera("cam-2", "Cam 2")};
-    const QList<EditDecisionRow> rows = director::editDecisionRows(timeline, online, directorNow());
+    const QList<LiveCamera> online{heardCamera("cam-2", "Cam 2")};
+    const QList<EditDecisionRow> rows = director::editDecisionRows(timeline, online, viewNow());
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(director::editEvents(timeline).size(), 4);
     EXPECT_EQ(rows.at(0).kind, "MARK");
@@ -122,7 +122,7 @@ TEST(EditRows, NewestFirstWithoutTheSessionStartAndCameraNamesLookedUpNow)
     EXPECT_EQ(rows.at(2), (EditDecisionRow{timeline.events.at(2).id, "01:02:05", "MARK", "Edit marker"}));
     EXPECT_EQ(rows.at(3), (EditDecisionRow{timeline.events.at(1).id, "00:01:15", "CUT", "Cam 2"}));
 
-    const QList<LiveCamera> offline{liveCamera("cam-2", "Cam 2", 9)};
-    EXPECT_EQ(director::editDecisionRows(timeline, offline, directorNow()).at(3).subject,
-        QStringLiteral("Cam 2 \u2022 OFFLINE"));
+    const QList<LiveCamera> offline{heardCamera("cam-2", "Cam 2", 9)};
+    EXPECT_EQ(
+        director::editDecisionRows(timeline, offline, viewNow()).at(3).subject, QStringLiteral("Cam 2 \u2022 OFFLINE"));
 }

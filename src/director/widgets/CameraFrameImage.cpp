@@ -4,7 +4,13 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvo {
+
+namespace {
+constexpr double bandHeight = 64;
+} // namespace
 
 CameraFrameImage::CameraFrameImage(const QImage& image, qint64 rotation, QString declaredAspect)
     : m_image(image), m_rotation(rotation), m_declaredAspect(std::move(declaredAspect))
@@ -19,10 +25,20 @@ void CameraFrameImage::paint(QPainter& painter, const QRectF& area) const
     if (geometry.imageRect.isEmpty())
         return;
     painter.save();
-    painter.setClipRect(area, Qt::IntersectClip);
-    painter.setTransform(geometry.transform, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(geometry.imageRect, m_image);
+    // Drawn without edge antialiasing and in bands of a few dozen lines:
+    // otherwise the raster engine hands the fill to a thread pool and waits
+    // for it, which costs the window's thread more time (and twice the CPU)
+    // than filling it itself.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (double top = area.top(); top < area.bottom(); top += bandHeight) {
+        painter.save();
+        painter.setClipRect(
+            QRectF(area.left(), top, area.width(), std::min(bandHeight, area.bottom() - top)), Qt::IntersectClip);
+        painter.setTransform(geometry.transform, true);
+        painter.drawImage(geometry.imageRect, m_image);
+        painter.restore();
+    }
     painter.restore();
 }
 

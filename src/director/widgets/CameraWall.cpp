@@ -92,6 +92,7 @@ void CameraWall::refresh()
         const auto holds
             = [&](const std::optional<QString>& slotID) { return slotID && text::textEquals(*slotID, camera.id); };
         tile->setRoles(holds(timeline.previewCameraID), holds(timeline.programCameraID));
+        tile->refresh();
         stack->setCurrentWidget(tile);
     }
 }

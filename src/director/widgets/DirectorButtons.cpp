@@ -3,6 +3,7 @@
 #include "director/widgets/DirectorColors.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
+#include "ui/Tone.h"
 
 #include <QPushButton>
 
@@ -19,20 +20,21 @@ QPushButton* makeButton(const QString& label, const QString& symbolName, QWidget
 
 void makeProminent(QPushButton* button)
 {
-    QPalette palette = button->palette();
+    // A solid fill: the style's own button gradient would wash the accent out
+    // behind white text.
     const QColor accent = accentColor();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, accent);
-        palette.setColor(group, QPalette::ButtonText, Qt::white);
-    }
-    QColor disabled = accent;
-    disabled.setAlphaF(0.35f);
-    palette.setColor(QPalette::Disabled, QPalette::Button, disabled);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 150));
-    button->setPalette(palette);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
+    // A disabled one looks like any disabled button, readable on light and
+    // dark windows alike.
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold;"
+                       " border: 1px solid %2; border-radius: 5px; padding: 3px 12px; }"
+                       "QPushButton:hover { background-color: %3; }"
+                       "QPushButton:pressed { background-color: %2; }"
+                       "QPushButton:focus { border: 1px solid %4; }"
+                       "QPushButton:disabled { background-color: palette(button);"
+                       " color: %5; border: 1px solid palette(mid); }")
+            .arg(accent.name(), accent.darker(125).name(), accent.lighter(110).name(), accent.darker(170).name(),
+                ui::Tone::secondary().resolve(button->palette()).name(QColor::HexArgb)));
     if (!button->icon().isNull())
         button->setIcon(ui::Icons::icon(button->property("symbolName").toString(), Qt::white));
 }

@@ -3,6 +3,7 @@
 #include "director/widgets/AudioMeterPainting.h"
 #include "director/widgets/CameraFrameImage.h"
 #include "director/widgets/CameraRecordingBadge.h"
+#include "director/widgets/CameraScreen.h"
 #include "director/widgets/DirectorColors.h"
 #include "director/widgets/DirectorPainting.h"
 #include "ui/TextStyle.h"
@@ -11,6 +12,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace orvo {
 
@@ -29,12 +32,14 @@ constexpr double shrinkLimit = 0.7;
 
 DirectorCameraTile::Layout DirectorCameraTile::layout(const QRectF& bounds)
 {
+    // Whole pixels, so that the frame's opaque screen covers exactly the
+    // frame area.
     const double frameHeightRoom = std::max(0.0, bounds.height() - statusBarHeight);
-    const double width = std::min(bounds.width(), frameHeightRoom * aspect);
-    const double frameHeight = width / aspect;
+    const double width = std::floor(std::min(bounds.width(), frameHeightRoom * aspect));
+    const double frameHeight = std::round(width / aspect);
     const QSizeF size(width, frameHeight + statusBarHeight);
-    const QPointF origin(
-        bounds.left() + (bounds.width() - size.width()) / 2, bounds.top() + (bounds.height() - size.height()) / 2);
+    const QPointF origin(std::round(bounds.left() + (bounds.width() - size.width()) / 2),
+        std::round(bounds.top() + (bounds.height() - size.height()) / 2));
     Layout parts;
     parts.tile = QRectF(origin, size);
     parts.frame = QRectF(origin, QSizeF(width, frameHeight));
@@ -50,38 +55,71 @@ DirectorCameraTile::DirectorCameraTile(Clock clock, QWidget* parent)
     // A tile is picked with the mouse; keyboard focus stays with the
     // window so that Space always reaches the CUT shortcut.
     setFocusPolicy(Qt::NoFocus);
+    m_screen = new CameraScreen(this);
+    m_screen->setOverlay([this](QPainter& painter, const QRectF& area) { paintChip(painter, area, model()); });
+}
+
+void DirectorCameraTile::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_screen->place(layout(QRectF(rect())).frame.toRect(), static_cast<int>(cornerRadius), 2, false);
 }
 
 void DirectorCameraTile::setCamera(const LiveCamera& camera)
 {
-    if (camera == m_camera)
-        return;
     m_camera = camera;
     setAccessibleName(camera.name);
-    update();
+    m_screen->setFrame(m_image, m_camera.previewRotation, m_camera.aspect);
+    refresh();
 }
 
 void DirectorCameraTile::setImage(const QImage& image)
 {
+    if (image.cacheKey() == m_image.cacheKey())
+        return;
     m_image = image;
-    update();
+    // A new frame repaints the opaque screen over the frame area only.
+    m_screen->setFrame(m_image, m_camera.previewRotation, m_camera.aspect);
+    refresh();
 }
 
 void DirectorCameraTile::setPreviewError(const std::optional<QString>& error)
 {
-    if (error == m_previewError)
-        return;
     m_previewError = error;
-    update();
+    refresh();
 }
 
 void DirectorCameraTile::setRoles(bool isPreview, bool isProgram)
 {
-    if (isPreview == m_isPreview && isProgram == m_isProgram)
-        return;
     m_isPreview = isPreview;
     m_isProgram = isProgram;
-    update();
+    refresh();
+}
+
+void DirectorCameraTile::refresh()
+{
+    // Online state follows the clock, so the tile compares what it shows
+    // now with what it showed, and repaints only the parts that differ.
+    const CameraTileModel next = model();
+    if (next == m_shown)
+        return;
+    m_screen->setVisible(next.showsFrame);
+    const Layout parts = layout(QRectF(rect()));
+    if (next.outline != m_shown.outline) {
+        update();
+    } else {
+        const bool frameArea = next.showsFrame != m_shown.showsFrame || next.placeholderText != m_shown.placeholderText
+            || next.dotTone != m_shown.dotTone || next.name != m_shown.name
+            || next.showsRecordingBadge != m_shown.showsRecordingBadge || next.roleMark != m_shown.roleMark
+            || next.roleTone != m_shown.roleTone;
+        const bool statusBar = next.meterValue != m_shown.meterValue || next.levelText != m_shown.levelText
+            || next.batteryText != m_shown.batteryText || next.qualityText != m_shown.qualityText;
+        if (frameArea)
+            update(parts.frame.toAlignedRect());
+        if (statusBar)
+            update(parts.statusBar.toAlignedRect());
+    }
+    m_shown = next;
 }
 
 CameraTileModel DirectorCameraTile::model() const
@@ -159,7 +197,13 @@ void DirectorCameraTile::paintFrameArea(QPainter& painter, const QRectF& frame, 
             caption2, secondary, Qt::AlignCenter);
     }
 
+    paintChip(painter, frame, tile);
+}
+
+void DirectorCameraTile::paintChip(QPainter& painter, const QRectF& frame, const CameraTileModel& tile)
+{
     // The label chip along the top of the frame area.
+    const QPalette& screen = director::screenPalette();
     const QFont nameFont = ui::textFont(ui::TextStyle::caption, true);
     const QFont markFont = ui::textFont(ui::TextStyle::caption2, true);
     const double rowHeight = std::max(QFontMetricsF(nameFont).height(), CameraRecordingBadge::badgeSize().height());
@@ -195,35 +239,46 @@ void DirectorCameraTile::paintFrameArea(QPainter& painter, const QRectF& frame, 
 void DirectorCameraTile::paintStatusBar(QPainter& painter, const QRectF& bar, const CameraTileModel& tile) const
 {
     const QRectF row = bar.adjusted(barSideInset, 0, -barSideInset, 0);
-    const QFont caption2 = ui::textFont(ui::TextStyle::caption2);
     const QColor secondary = ui::Tone::secondary().resolve(palette());
     const QColor primary = ui::Tone::primary().resolve(palette());
 
-    const double levelWidth = director::textWidth(caption2, tile.levelText);
-    const double batteryWidth = tile.batteryText ? director::textWidth(caption2, *tile.batteryText) : 0;
-    const double qualityWidth = director::textWidth(caption2, tile.qualityText);
-    const int gaps = 3 + (tile.batteryText ? 1 : 0);
-    const double fixed = levelWidth + batteryWidth + qualityWidth + gaps * barSpacing;
+    // The texts keep their size while they fit beside the smallest meter;
+    // otherwise all of them shrink together, down to 70 %, and the quality
+    // text, last in the row, is cut if that is still not enough.
+    QFont font = ui::textFont(ui::TextStyle::caption2);
+    const auto widths = [&](const QFont& f) {
+        return std::array<double, 3>{director::textWidth(f, tile.levelText),
+            tile.batteryText ? director::textWidth(f, *tile.batteryText) : 0.0,
+            director::textWidth(f, tile.qualityText)};
+    };
+    const int gaps = 2 + (tile.batteryText ? 1 : 0);
+    const double room = row.width() - minimumMeterWidth - barSpacing - gaps * barSpacing;
+    std::array<double, 3> width = widths(font);
+    const double needed = width[0] + width[1] + width[2];
+    if (needed > room && needed > 0) {
+        const double scale = std::max(shrinkLimit, room / needed);
+        font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
+        width = widths(font);
+    }
+    const double texts = width[0] + width[1] + width[2];
     // The meter and the flexible space share what the texts leave.
-    const double meterWidth = std::max(minimumMeterWidth, (row.width() - fixed) / 2);
+    const double meterWidth = std::max(minimumMeterWidth, (row.width() - texts - (gaps + 1) * barSpacing) / 2);
     double x = row.left();
     director::paintAudioMeter(painter, QRectF(x, row.top(), meterWidth, row.height()), tile.meterValue, palette());
     x += meterWidth + barSpacing;
+    director::paintFittedText(painter, QRectF(x, row.top(), width[0], row.height()), tile.levelText, font, secondary,
+        Qt::AlignLeft | Qt::AlignVCenter);
+    x += width[0] + barSpacing;
 
-    // From the right edge: quality, then battery; the level text gets the rest.
-    double right = row.right();
-    const double qualityRoom = std::max(0.0, std::min(qualityWidth, right - x - levelWidth * shrinkLimit - barSpacing));
-    director::paintFittedText(painter, QRectF(right - qualityRoom, row.top(), qualityRoom, row.height()),
-        tile.qualityText, caption2, primary, Qt::AlignRight | Qt::AlignVCenter, shrinkLimit);
-    right -= qualityRoom + barSpacing;
+    const double qualityRoom
+        = std::clamp(row.right() - x - (tile.batteryText ? width[1] + barSpacing : 0), 0.0, width[2]);
+    director::paintFittedText(painter, QRectF(row.right() - qualityRoom, row.top(), qualityRoom, row.height()),
+        tile.qualityText, font, primary, Qt::AlignRight | Qt::AlignVCenter);
     if (tile.batteryText) {
-        const double room = std::max(0.0, std::min(batteryWidth, right - x));
-        director::paintFittedText(painter, QRectF(right - room, row.top(), room, row.height()), *tile.batteryText,
-            caption2, primary, Qt::AlignRight | Qt::AlignVCenter, shrinkLimit);
-        right -= room + barSpacing;
+        const double right = row.right() - qualityRoom - barSpacing;
+        director::paintFittedText(painter, QRectF(right - width[1], row.top(), width[1], row.height()),
+            *tile.batteryText, font, primary, Qt::AlignRight | Qt::AlignVCenter);
     }
-    director::paintFittedText(painter, QRectF(x, row.top(), std::max(0.0, right - x), row.height()), tile.levelText,
-        caption2, secondary, Qt::AlignLeft | Qt::AlignVCenter, shrinkLimit);
 }
 
 } // namespace orvo

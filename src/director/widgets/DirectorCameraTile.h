@@ -12,6 +12,8 @@
 
 namespace orvo {
 
+class CameraScreen;
+
 // One camera of the camera wall: its latest frame (or why there is none)
 // with a label chip over it, and a status bar with meter, level, battery and
 // quality. The whole tile is one button without chrome; a click anywhere
@@ -43,6 +45,8 @@ public:
     void setImage(const QImage& image);
     void setPreviewError(const std::optional<QString>& error);
     void setRoles(bool isPreview, bool isProgram);
+    // Repaints what the passing of time changed (a camera falling silent).
+    void refresh();
 
     const LiveCamera& camera() const { return m_camera; }
     const QImage& image() const { return m_image; }
@@ -52,12 +56,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The opaque child that shows the frame while there is one.
+    CameraScreen* screen() const { return m_screen; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
     void paintFrameArea(QPainter& painter, const QRectF& frame, const CameraTileModel& tile) const;
+    static void paintChip(QPainter& painter, const QRectF& frame, const CameraTileModel& tile);
     void paintStatusBar(QPainter& painter, const QRectF& bar, const CameraTileModel& tile) const;
 
     Clock m_clock;
@@ -66,6 +75,9 @@ private:
     std::optional<QString> m_previewError;
     bool m_isPreview = false;
     bool m_isProgram = false;
+    // What the tile showed after its last change.
+    CameraTileModel m_shown;
+    CameraScreen* m_screen;
 };
 
 } // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "director/widgets/CameraFrameImage.h"
 #include "director/widgets/CameraRecordingBadge.h"
+#include "director/widgets/CameraScreen.h"
 #include "director/widgets/DirectorColors.h"
 #include "director/widgets/DirectorPainting.h"
 #include "ui/TextStyle.h"
@@ -11,6 +12,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -24,14 +26,17 @@ constexpr double headerSpacing = 8;
 
 DirectorMonitor::Layout DirectorMonitor::layout(const QRectF& bounds, double headerHeight)
 {
+    const double room = std::max(0.0, bounds.height() - headerHeight - spacing);
+    const double width = std::floor(std::min(bounds.width(), room * aspect));
+    const QSizeF screen(width, std::round(width / aspect));
+    // Header and screen stand together in the middle, the header as wide as
+    // the screen, so that a title never drifts away from its picture. Whole
+    // pixels, so that the opaque screen covers exactly the screen.
+    const double top = std::round(bounds.top() + (room - screen.height()) / 2);
+    const double left = std::round(bounds.center().x() - screen.width() / 2);
     Layout parts;
-    parts.header = QRectF(bounds.left(), bounds.top(), bounds.width(), headerHeight);
-    const QRectF room(bounds.left(), bounds.top() + headerHeight + spacing, bounds.width(),
-        std::max(0.0, bounds.height() - headerHeight - spacing));
-    const double width = std::min(room.width(), room.height() * aspect);
-    const QSizeF screen(width, width / aspect);
-    parts.screen
-        = QRectF(QPointF(room.center().x() - screen.width() / 2, room.center().y() - screen.height() / 2), screen);
+    parts.header = QRectF(left, top, screen.width(), headerHeight);
+    parts.screen = QRectF(QPointF(left, top + headerHeight + spacing), screen);
     return parts;
 }
 
@@ -40,6 +45,21 @@ DirectorMonitor::DirectorMonitor(QString title, const ui::Tone& color, QWidget* 
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(m_title);
+    m_screen = new CameraScreen(this);
+}
+
+void DirectorMonitor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_screen->place(layout(QRectF(rect()), headerHeight()).screen.toRect(), static_cast<int>(cornerRadius),
+        static_cast<int>(outlineWidth), true);
+}
+
+void DirectorMonitor::syncScreen()
+{
+    const bool shows = model().showsFrame;
+    m_screen->setFrame(shows ? m_image : QImage(), m_rotation, m_aspect);
+    m_screen->setVisible(shows);
 }
 
 void DirectorMonitor::setCamera(const QString& camera)
@@ -52,8 +72,14 @@ void DirectorMonitor::setCamera(const QString& camera)
 
 void DirectorMonitor::setImage(const QImage& image)
 {
+    if (image.cacheKey() == m_image.cacheKey())
+        return;
+    const bool hadImage = !m_image.isNull();
     m_image = image;
-    update();
+    // A new frame in place of the last one repaints the opaque screen only.
+    if (hadImage != !image.isNull())
+        update();
+    syncScreen();
 }
 
 void DirectorMonitor::setRotation(qint64 rotation)
@@ -62,6 +88,7 @@ void DirectorMonitor::setRotation(qint64 rotation)
         return;
     m_rotation = rotation;
     update();
+    syncScreen();
 }
 
 void DirectorMonitor::setAspect(const QString& aspectText)
@@ -70,6 +97,7 @@ void DirectorMonitor::setAspect(const QString& aspectText)
         return;
     m_aspect = aspectText;
     update();
+    syncScreen();
 }
 
 void DirectorMonitor::setOnline(bool isOnline)
@@ -78,6 +106,7 @@ void DirectorMonitor::setOnline(bool isOnline)
         return;
     m_isOnline = isOnline;
     update();
+    syncScreen();
 }
 
 void DirectorMonitor::setRecording(bool recording)
@@ -86,6 +115,7 @@ void DirectorMonitor::setRecording(bool recording)
         return;
     m_recording = recording;
     update();
+    syncScreen();
 }
 
 DirectorMonitorModel DirectorMonitor::model() const

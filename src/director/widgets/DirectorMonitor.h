@@ -10,6 +10,8 @@
 
 namespace orvo {
 
+class CameraScreen;
+
 // The Preview or Program monitor of the switcher: a header row with the
 // title in the monitor's colour, the "REC" badge and the camera's name, and
 // under it a black 16:9 screen with the camera's frame (or why there is none)
@@ -45,11 +47,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The opaque child that shows the frame while there is one.
+    CameraScreen* screen() const { return m_screen; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     double headerHeight() const;
+    // Shows or hides the frame's screen after any change.
+    void syncScreen();
 
     QString m_title;
     ui::Tone m_color;
@@ -59,6 +67,7 @@ private:
     QString m_aspect = QStringLiteral("16:9");
     bool m_isOnline = false;
     bool m_recording = false;
+    CameraScreen* m_screen;
 };
 
 } // namespace orvo

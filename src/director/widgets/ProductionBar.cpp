@@ -44,8 +44,12 @@ ProductionBar::ProductionBar(DirectorWindowState& state, QWidget* parent) : QWid
     m_policy = new ui::TextLabel(QString(), caption, ui::Tone::secondary(), this);
     m_audioNote = new ui::TextLabel(QString(), caption, ui::Tone::secondary(), this);
     m_catalogs = new ui::TextLabel(QString(), caption, ui::Tone::secondary(), this);
-    for (ui::TextLabel* oneLine : {m_project, m_take})
-        oneLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line each: a long project name or take id is cut with an ellipsis
+    // before anything at the right edge is.
+    for (ui::TextLabel* oneLine : {m_project, m_take}) {
+        oneLine->setElideMode(Qt::ElideRight);
+        oneLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 1);
@@ -53,8 +57,8 @@ ProductionBar::ProductionBar(DirectorWindowState& state, QWidget* parent) : QWid
     row->addWidget(m_dot);
     row->addWidget(m_network);
     row->addWidget(verticalDivider(18, this));
-    row->addWidget(m_project, 2);
-    row->addWidget(m_take, 3);
+    row->addWidget(m_project);
+    row->addWidget(m_take);
     row->addStretch(1);
     row->addWidget(m_policy);
     row->addWidget(new ui::TextLabel(QStringLiteral("\u2022"), caption, ui::Tone::tertiary(), this));
