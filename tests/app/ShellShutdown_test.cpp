@@ -94,7 +94,7 @@ struct CameraRig {
         camerasim::SimulatedCamera& camera = streaming.addCamera(config);
         auto& server = previews.emplace_back(
             std::make_unique<camerasim::PreviewServer>(camerasim::PreviewServer::WithoutListener{}));
-        camera.setPreviewRequestHandler([server = server.get()](camerasim::SimFd connection, quint8 byte) {
+        camera.setPreviewRequestHandler([server = server.get()](UniqueFd connection, quint8 byte) {
             server->adopt(connection.release(), byte);
         });
     }

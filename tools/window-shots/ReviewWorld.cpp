@@ -165,7 +165,7 @@ void ReviewWorld::addCamera(
     plan.selectedFPS = 12;
     auto& server = m_previews.emplace_back(
         std::make_unique<camerasim::PreviewServer>(camerasim::PreviewServer::WithoutListener{}, plan));
-    camera.setPreviewRequestHandler([server = server.get()](camerasim::SimFd connection, quint8 requestByte) {
+    camera.setPreviewRequestHandler([server = server.get()](UniqueFd connection, quint8 requestByte) {
         server->adopt(connection.release(), requestByte);
     });
     if (&simulator == m_silent.get())
