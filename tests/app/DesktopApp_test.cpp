@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -318,13 +319,19 @@ TEST(DesktopApp, QuitClosesEveryWindowAndEndsTheEventLoop)
     windows.append(app->settingsPane());
 
     QTimer::singleShot(0, director, [director] { menuAction(*director, QStringLiteral("quitAction"))->trigger(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
     bool timedOut = false;
-    QTimer::singleShot(10000, qApp, [&timedOut] {
+    QObject::connect(&watchdog, &QTimer::timeout, [&timedOut] {
         timedOut = true;
         QCoreApplication::exit(1);
     });
+    watchdog.start(10000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
+    // Closing the last window also queued Qt's own quit; it must not end
+    // the event loops of later tests.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     for (const QPointer<QWidget>& window : windows)
         EXPECT_TRUE(window.isNull() || !window->isVisible());
     app.reset();

@@ -94,9 +94,8 @@ struct CameraRig {
         camerasim::SimulatedCamera& camera = streaming.addCamera(config);
         auto& server = previews.emplace_back(
             std::make_unique<camerasim::PreviewServer>(camerasim::PreviewServer::WithoutListener{}));
-        camera.setPreviewRequestHandler([server = server.get()](UniqueFd connection, quint8 byte) {
-            server->adopt(connection.release(), byte);
-        });
+        camera.setPreviewRequestHandler(
+            [server = server.get()](UniqueFd connection, quint8 byte) { server->adopt(connection.release(), byte); });
     }
 
     int openPreviewConnections() const
@@ -146,7 +145,8 @@ TEST(ShellShutdown, GoingAwayWithStreamsAProbeAndAHeldPhoneRequestIsPromptAndLea
     phonesim::PhoneSimulator phone(phoneConfig);
     phone.addClip(phonesim::SimulatedClip::generated(QStringLiteral("A001.mov"), 300 * 1024, 7));
     AppStore& store = app->store();
-    ASSERT_TRUE(await(store.pairAndConnect(phone.discoveredDevice(), QStringLiteral("123456"), true)));
+    ASSERT_TRUE(await(store.pairAndConnect(phone.discoveredDevice(), QStringLiteral("123456"), true)))
+        << store.errorMessage().value_or(QString()).toStdString();
     ASSERT_TRUE(store.selectedProject().has_value());
     store.setSelectedTakeID(store.selectedProject()->takes.value(0).id);
     phone.setReplyFault(phonesim::Route::file, phonesim::ReplyFault{.hold = true});
