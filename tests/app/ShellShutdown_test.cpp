@@ -25,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -246,21 +245,20 @@ TEST(ShellShutdown, TheProgramQuitsOnTerminationWithPreviewsStreamingAndExitsZer
     ASSERT_TRUE(QFileInfo(app).isExecutable()) << app.toStdString();
     ASSERT_TRUE(QFileInfo(sim).isExecutable()) << sim.toStdString();
 
-    // A network namespace of its own: only loopback, so that the program's
-    // scans reach nothing outside this machine and its ports are its own.
-    // The cameras stream from inside it.
+    // Network and process namespaces of its own: only loopback, so that the
+    // program's scans reach nothing outside this machine and its ports are
+    // its own; the cameras stream from inside it. The shell is the
+    // namespace's first process, so whatever becomes of the test, everything
+    // in it ends with the shell. A line on its input stands for the session
+    // telling the program to quit.
     QTemporaryDir home;
     const QString script = QStringLiteral("ip link set lo up || exit 90\n"
                                           "\"$1\" --cameras 2 --first-address 127.0.0.10 >/dev/null 2>&1 &\n"
-                                          "sim=$!\n"
                                           "ORVO_LIVE_ALLOW_LOOPBACK=1 \"$2\" &\n"
                                           "app=$!\n"
-                                          "echo \"app $app\"\n"
-                                          "wait $app\n"
-                                          "status=$?\n"
-                                          "kill $sim\n"
-                                          "wait $sim\n"
-                                          "exit $status\n");
+                                          "read line\n"
+                                          "kill -TERM $app\n"
+                                          "wait $app\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
@@ -273,7 +271,8 @@ TEST(ShellShutdown, TheProgramQuitsOnTerminationWithPreviewsStreamingAndExitsZer
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("unshare"),
-        {QStringLiteral("--net"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), sim, app});
+        {QStringLiteral("--net"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--kill-child"),
+            QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), sim, app});
     ASSERT_TRUE(process.waitForStarted(5000));
 
     QByteArray out;
@@ -292,14 +291,9 @@ TEST(ShellShutdown, TheProgramQuitsOnTerminationWithPreviewsStreamingAndExitsZer
         20s);
     ASSERT_TRUE(heard && process.state() == QProcess::Running) << err.toStdString();
     spin(1s);
-    readAll();
-    const qsizetype at = out.indexOf("app ");
-    ASSERT_GE(at, 0) << out.toStdString();
-    const pid_t pid = out.mid(at + 4).trimmed().toInt();
-    ASSERT_GT(pid, 0);
 
     const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    process.write("quit\n");
     ASSERT_TRUE(process.waitForFinished(10000)) << "the program did not quit";
     readAll();
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
