@@ -1,0 +1,199 @@
+#include "store/PartialFileWriter.h"
+
+#include "model/OrvoError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvo {
+
+PartialFileWriter::PartialFileWriter(PartialFile file) : m_file(std::move(file))
+{
+    m_length = m_file.size();
+    m_rangeStart = m_length;
+    m_writer = std::jthread([this] { writeLoop(); });
+    m_hasher = std::jthread([this] { hashLoop(); });
+}
+
+PartialFileWriter::~PartialFileWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_published.notify_all();
+    m_consumed.notify_all();
+}
+
+void PartialFileWriter::hashExisting()
+{
+    const qint64 total = m_length.load();
+    const auto buffer = std::make_unique_for_overwrite<char[]>(slotBytes);
+    for (qint64 offset = 0; offset < total;) {
+        const qint64 count = m_file.readAt(offset, buffer.get(), std::min(slotBytes, total - offset));
+        if (count == 0)
+            throw FileSystemError(QStringLiteral("Cannot read \"%1\": it is shorter than it was").arg(m_file.path()));
+        m_digest.update(buffer.get(), count);
+        offset += count;
+    }
+}
+
+void PartialFileWriter::beginRange()
+{
+    m_rangeStart = m_length.load();
+}
+
+void PartialFileWriter::append(const char* data, qint64 length)
+{
+    if (m_failed.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(m_mutex);
+        std::rethrow_exception(m_writeFailure);
+    }
+    while (length > 0) {
+        if (m_filling == 0) {
+            // The next slot is free once both threads are done with it.
+            std::unique_lock lock(m_mutex);
+            m_consumed.wait(lock, [&] {
+                return m_writeFailure || m_produced - std::min(m_written, m_hashed) < quint64(slotCount);
+            });
+            if (m_writeFailure)
+                std::rethrow_exception(m_writeFailure);
+        }
+        Slot& slot = m_ring[m_produced % slotCount];
+        const qint64 count = std::min(length, slotBytes - m_filling);
+        std::memcpy(slot.data.get() + m_filling, data, size_t(count));
+        m_filling += count;
+        m_length += count;
+        data += count;
+        length -= count;
+        if (m_filling == slotBytes)
+            publishFilledBytes();
+    }
+}
+
+void PartialFileWriter::endRange()
+{
+    waitForWrites();
+}
+
+void PartialFileWriter::discardRange()
+{
+    {
+        // What is not handed on yet is simply dropped.
+        std::unique_lock lock(m_mutex);
+        m_filling = 0;
+        m_digestVoid = true;
+        m_consumed.wait(lock, [&] { return m_written == m_produced; });
+    }
+    m_length = m_rangeStart;
+    m_file.truncate(m_rangeStart);
+}
+
+void PartialFileWriter::synchronize()
+{
+    waitForWrites();
+    m_file.synchronize();
+}
+
+QString PartialFileWriter::digest()
+{
+    publishFilledBytes();
+    std::unique_lock lock(m_mutex);
+    m_consumed.wait(lock, [&] { return m_hashed == m_produced; });
+    if (m_hashFailure)
+        std::rethrow_exception(m_hashFailure);
+    if (m_digestVoid)
+        throw OrvoError(QStringLiteral("The download's running SHA-256 no longer describes its partial file."));
+    return m_digest.hexDigest();
+}
+
+void PartialFileWriter::truncate(qint64 length)
+{
+    waitForWrites();
+    {
+        std::lock_guard lock(m_mutex);
+        m_digestVoid = true;
+    }
+    m_file.truncate(length);
+    m_length = length;
+    m_rangeStart = length;
+    m_file.synchronize();
+}
+
+void PartialFileWriter::publishFilledBytes()
+{
+    if (m_filling == 0)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ring[m_produced % slotCount].size = m_filling;
+        ++m_produced;
+    }
+    m_filling = 0;
+    m_published.notify_all();
+}
+
+void PartialFileWriter::waitForWrites()
+{
+    publishFilledBytes();
+    std::unique_lock lock(m_mutex);
+    m_consumed.wait(lock, [&] { return m_written == m_produced; });
+    if (m_writeFailure)
+        std::rethrow_exception(m_writeFailure);
+}
+
+void PartialFileWriter::writeLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_published.wait(lock, [&] { return m_stopping || m_written < m_produced; });
+        if (m_stopping)
+            return;
+        const Slot& slot = m_ring[m_written % slotCount];
+        const bool skip = bool(m_writeFailure);
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!skip) {
+            try {
+                m_file.append(slot.data.get(), slot.size);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        if (failure) {
+            m_writeFailure = failure;
+            m_failed = true;
+        }
+        ++m_written;
+        m_consumed.notify_all();
+    }
+}
+
+void PartialFileWriter::hashLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_published.wait(lock, [&] { return m_stopping || m_hashed < m_produced; });
+        if (m_stopping)
+            return;
+        const Slot& slot = m_ring[m_hashed % slotCount];
+        const bool skip = m_digestVoid || m_hashFailure;
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!skip) {
+            try {
+                m_digest.update(slot.data.get(), slot.size);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        if (failure)
+            m_hashFailure = failure;
+        ++m_hashed;
+        m_consumed.notify_all();
+    }
+}
+
+} // namespace orvo
