@@ -56,16 +56,17 @@ void PartialFile::seekToEnd()
         fail(QStringLiteral("Cannot seek in"), m_path, errno);
 }
 
-void PartialFile::append(const char* data, qint64 length)
+void PartialFile::writeAt(qint64 offset, const char* data, qint64 length)
 {
     while (length > 0) {
-        const ssize_t written = ::write(m_fd, data, static_cast<size_t>(length));
+        const ssize_t written = ::pwrite(m_fd, data, static_cast<size_t>(length), off_t(offset));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             fail(QStringLiteral("Cannot write"), m_path, errno);
         }
         data += written;
+        offset += written;
         length -= written;
     }
 }
@@ -91,6 +92,11 @@ void PartialFile::synchronize()
 {
     if (::fsync(m_fd) != 0)
         fail(QStringLiteral("Cannot flush"), m_path, errno);
+}
+
+void PartialFile::startWriteback(qint64 offset, qint64 length) const
+{
+    ::sync_file_range(m_fd, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
 }
 
 void PartialFile::truncate(qint64 length)

@@ -5,7 +5,7 @@
 
 namespace orvo {
 
-// The partial file of one download, open for appending (and reading back
+// The partial file of one download, open for writing (and reading back
 // what it holds). Every failure throws FileSystemError with the system's
 // reason; the descriptor is closed when the object goes.
 class PartialFile {
@@ -22,12 +22,16 @@ public:
     const QString& path() const { return m_path; }
     qint64 size() const;
     void seekToEnd();
-    void append(const char* data, qint64 length);
-    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+    // Writes all of `data` at `offset`, wherever the write position is.
+    void writeAt(qint64 offset, const char* data, qint64 length);
     // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
     qint64 readAt(qint64 offset, char* data, qint64 length) const;
     // Flushes the written bytes to the disk.
     void synchronize();
+    // Starts writing `length` bytes from `offset` to the disk without
+    // waiting for them, so that a later synchronize() has less left to do.
+    // Only a hint: nothing is reported.
+    void startWriteback(qint64 offset, qint64 length) const;
     void truncate(qint64 length);
 
 private:

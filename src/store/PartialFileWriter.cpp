@@ -11,6 +11,8 @@ PartialFileWriter::PartialFileWriter(PartialFile file) : m_file(std::move(file))
 {
     m_length = m_file.size();
     m_rangeStart = m_length;
+    m_writtenEnd = m_length;
+    m_writebackFrom = m_length;
     m_writer = std::jthread([this] { writeLoop(); });
     m_hasher = std::jthread([this] { hashLoop(); });
 }
@@ -53,9 +55,8 @@ void PartialFileWriter::append(const char* data, qint64 length)
         if (m_filling == 0) {
             // The next slot is free once both threads are done with it.
             std::unique_lock lock(m_mutex);
-            m_consumed.wait(lock, [&] {
-                return m_writeFailure || m_produced - std::min(m_written, m_hashed) < quint64(slotCount);
-            });
+            m_consumed.wait(lock,
+                [&] { return m_writeFailure || m_produced - std::min(m_written, m_hashed) < quint64(slotCount); });
             if (m_writeFailure)
                 std::rethrow_exception(m_writeFailure);
         }
@@ -84,6 +85,8 @@ void PartialFileWriter::discardRange()
         m_filling = 0;
         m_digestVoid = true;
         m_consumed.wait(lock, [&] { return m_written == m_produced; });
+        m_writtenEnd = m_rangeStart;
+        m_writebackFrom = std::min(m_writebackFrom, m_rangeStart);
     }
     m_length = m_rangeStart;
     m_file.truncate(m_rangeStart);
@@ -113,6 +116,8 @@ void PartialFileWriter::truncate(qint64 length)
     {
         std::lock_guard lock(m_mutex);
         m_digestVoid = true;
+        m_writtenEnd = length;
+        m_writebackFrom = std::min(m_writebackFrom, length);
     }
     m_file.truncate(length);
     m_length = length;
@@ -155,7 +160,12 @@ void PartialFileWriter::writeLoop()
         std::exception_ptr failure;
         if (!skip) {
             try {
-                m_file.append(slot.data.get(), slot.size);
+                m_file.writeAt(m_writtenEnd, slot.data.get(), slot.size);
+                m_writtenEnd += slot.size;
+                if (m_writtenEnd - m_writebackFrom >= writebackBytes) {
+                    m_file.startWriteback(m_writebackFrom, m_writtenEnd - m_writebackFrom);
+                    m_writebackFrom = m_writtenEnd;
+                }
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -25,14 +25,16 @@ namespace orvo {
 // them to the digest, so receiving, writing and hashing overlap. Memory
 // stays at the ring's size whatever the clip's size. A range counts as
 // written only once every one of its bytes is in the file, and one that is
-// discarded is cut off the file again.
+// discarded is cut off the file again. The written bytes are sent on to
+// the disk as they accumulate, so the final flush only waits for the last
+// few of them (and dirty pages never pile up for a large clip).
 //
 // The blocking operations (hashExisting, synchronize, digest, truncate)
 // are for worker threads; none may run while a range is being fetched.
 // Every file failure throws FileSystemError.
 class PartialFileWriter final : public RangeWriter {
 public:
-    // Takes the opened partial file, positioned at its end.
+    // Takes the opened partial file; appends go after what it holds.
     explicit PartialFileWriter(PartialFile file);
     ~PartialFileWriter() override;
 
@@ -63,6 +65,8 @@ public:
 private:
     static constexpr qint64 slotBytes = qint64(1) << 20;
     static constexpr int slotCount = 4;
+    // Writeback is started whenever this much has been written since.
+    static constexpr qint64 writebackBytes = qint64(8) << 20;
     struct Slot {
         std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(slotBytes);
         qint64 size = 0;
@@ -90,6 +94,11 @@ private:
     std::exception_ptr m_writeFailure; // the first failed write; later slots are skipped
     std::exception_ptr m_hashFailure;
     std::atomic<bool> m_failed{false};
+
+    // Only the writing thread, or while it is idle: the end of the written
+    // bytes, and where the next writeback starts.
+    qint64 m_writtenEnd = 0;
+    qint64 m_writebackFrom = 0;
 
     // Only the appending thread: bytes in the slot being filled, and where
     // the current range began.
