@@ -162,6 +162,18 @@ QString loadAverage()
                                           : QStringLiteral("?");
 }
 
+// Removed files of earlier runs are trimmed (the "discard" mount option)
+// by the next journal commit, which the store's final flush would then pay
+// for: every run starts with them settled.
+void settle(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 // The simulated phone, as its own process: what it printed at start.
 struct Phone {
     Child process;
@@ -294,7 +306,7 @@ std::optional<ClipFile> clipFile(const Phone& phone, const QString& folder)
 // start to its end (pairing excluded).
 std::optional<Measure> storeDownload(const Phone& phone, const QString& folder)
 {
-    QDir(folder).removeRecursively();
+    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
     const auto store = pairedStore(phone, folder);
     if (!store)
         return std::nullopt;
@@ -317,7 +329,6 @@ std::optional<Measure> storeDownload(const Phone& phone, const QString& folder)
         std::fprintf(stderr, "store download failed: %s\n", qPrintable(store->errorMessage().value_or(QString())));
         return std::nullopt;
     }
-    QFile::remove(*localPath);
     QCoro::waitFor(store->endAllTransferSessions());
     return measure;
 }
@@ -395,7 +406,7 @@ int main(int argc, char** argv)
     }
 
     const QString storeFolder = QDir(folder.path()).filePath(QStringLiteral("store"));
-    const std::optional<ClipFile> clip = clipFile(*phone, storeFolder);
+    const std::optional<ClipFile> clip = clipFile(*phone, QDir(folder.path()).filePath(QStringLiteral("catalog")));
     if (!clip) {
         std::fprintf(stderr, "the store could not pair\n");
         return 1;
@@ -409,6 +420,7 @@ int main(int argc, char** argv)
         // page cache or a quieter moment.
         for (int step = 0; step < 3; ++step) {
             const int which = round % 2 ? step : 2 - step;
+            settle(folder.path());
             const std::optional<Measure> measured = which == 0
                 ? storeDownload(*phone, storeFolder)
                 : curlDownload(*phone, *token, *clip, folder.path(), which == 2);

@@ -63,8 +63,8 @@ public:
     void truncate(qint64 length);
 
 private:
-    static constexpr qint64 slotBytes = qint64(1) << 20;
-    static constexpr int slotCount = 4;
+    static constexpr qint64 slotBytes = qint64(256) << 10;
+    static constexpr int slotCount = 8;
     // Writeback is started whenever this much has been written since.
     static constexpr qint64 writebackBytes = qint64(8) << 20;
     struct Slot {
