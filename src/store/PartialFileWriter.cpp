@@ -13,11 +13,16 @@ PartialFileWriter::PartialFileWriter(PartialFile file) : m_file(std::move(file))
     m_rangeStart = m_length;
     m_writtenEnd = m_length;
     m_writebackFrom = m_length;
-    m_writer = std::jthread([this] { writeLoop(); });
-    m_hasher = std::jthread([this] { hashLoop(); });
+    try {
+        m_writer = std::jthread([this] { writeLoop(); });
+        m_hasher = std::jthread([this] { hashLoop(); });
+    } catch (...) {
+        stop(); // a thread that did start must not wait forever
+        throw;
+    }
 }
 
-PartialFileWriter::~PartialFileWriter()
+void PartialFileWriter::stop()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -25,6 +30,11 @@ PartialFileWriter::~PartialFileWriter()
     }
     m_published.notify_all();
     m_consumed.notify_all();
+}
+
+PartialFileWriter::~PartialFileWriter()
+{
+    stop();
 }
 
 void PartialFileWriter::hashExisting()

@@ -72,6 +72,8 @@ private:
         qint64 size = 0;
     };
 
+    // Lets both threads leave (the jthreads join them).
+    void stop();
     void publishFilledBytes();
     // Publishes what is filled and waits until it is written; rethrows a
     // failed write.

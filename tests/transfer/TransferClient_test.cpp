@@ -617,8 +617,12 @@ public:
     }
     void append(const char* data, qint64 length) override
     {
-        if (failAfter >= 0 && kept.size() - rangeStart + length > failAfter)
+        if (failed)
+            ++appendsAfterFailure;
+        if (failAfter >= 0 && kept.size() - rangeStart + length > failAfter) {
+            failed = true;
             throw FileSystemError(QStringLiteral("Cannot write \"partial\": No space left on device"));
+        }
         kept.append(data, length);
         appended += length;
     }
@@ -633,6 +637,8 @@ public:
     qsizetype rangeStart = 0;
     qint64 appended = 0;
     qint64 failAfter = -1; // throw once a range would grow past this
+    bool failed = false;
+    int appendsAfterFailure = 0;
     int begun = 0;
     int ended = 0;
     int discarded = 0;
@@ -685,7 +691,6 @@ TEST_F(TransferClientTest, AStreamedRangeIsKeptWholeOrNotAtAll)
         phone->setRangeFault(c.range);
         phone->setReplyFault(Route::file, c.reply);
         writer->failAfter = c.failAfter;
-        const qint64 sentBefore = phone->fileBodyBytesSent();
         EXPECT_EQ(
             outcomeOf([&] { await(client->fetchRange(url, chunk, 2 * chunk - 1, big.sizeBytes, big.sha256, writer)); }),
             c.expected);
@@ -699,11 +704,8 @@ TEST_F(TransferClientTest, AStreamedRangeIsKeptWholeOrNotAtAll)
         EXPECT_EQ(writer->ended, 1);
         EXPECT_EQ(writer->discarded, c.bodyStreamed ? 1 : 0);
         EXPECT_EQ(writer->appended > chunk, c.bodyStreamed);
-        if (c.failAfter >= 0) {
-            // The transfer stopped at the failed write: the rest of the
-            // range was never sent whole.
-            EXPECT_LT(phone->fileBodyBytesSent() - sentBefore, chunk);
-        }
+        // The transfer stopped at the failed write.
+        EXPECT_EQ(writer->appendsAfterFailure, 0);
     }
 }
 
