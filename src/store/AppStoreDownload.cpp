@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QThreadPool>
 
 namespace orvo {
 
@@ -166,7 +168,10 @@ QCoro::Task<> AppStore::transferClip(
     // holds first, then each range as it is appended. Each range streams
     // into the file on the client's worker thread and is complete in the
     // file before the next one is asked for.
-    const auto partial = std::make_shared<PartialFileWriter>(std::move(file));
+    auto partial = std::make_shared<PartialFileWriter>(std::move(file));
+    // Its threads are joined where the last reference goes, and a
+    // background flush may still be running then: never on this thread.
+    const auto release = qScopeGuard([&partial] { QThreadPool::globalInstance()->start([p = std::move(partial)] {}); });
     if (completed > 0) {
         QCoro::Task<> hashing = onPartial(partial, [](PartialFileWriter& p) { p.hashExisting(); });
         co_await std::move(hashing);

@@ -94,6 +94,12 @@ void PartialFile::synchronize()
         fail(QStringLiteral("Cannot flush"), m_path, errno);
 }
 
+void PartialFile::synchronizeData()
+{
+    if (::fdatasync(m_fd) != 0)
+        fail(QStringLiteral("Cannot flush"), m_path, errno);
+}
+
 void PartialFile::startWriteback(qint64 offset, qint64 length) const
 {
     ::sync_file_range(m_fd, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);

@@ -28,6 +28,9 @@ public:
     qint64 readAt(qint64 offset, char* data, qint64 length) const;
     // Flushes the written bytes to the disk.
     void synchronize();
+    // Flushes the written bytes and what reading them back needs (not the
+    // time stamps).
+    void synchronizeData();
     // Starts writing `length` bytes from `offset` to the disk without
     // waiting for them, so that a later synchronize() has less left to do.
     // Only a hint: nothing is reported.

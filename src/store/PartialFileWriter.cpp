@@ -13,9 +13,12 @@ PartialFileWriter::PartialFileWriter(PartialFile file) : m_file(std::move(file))
     m_rangeStart = m_length;
     m_writtenEnd = m_length;
     m_writebackFrom = m_length;
+    m_flushableEnd = m_length;
+    m_flushedTo = m_length;
     try {
         m_writer = std::jthread([this] { writeLoop(); });
         m_hasher = std::jthread([this] { hashLoop(); });
+        m_flusher = std::jthread([this] { flushLoop(); });
     } catch (...) {
         stop(); // a thread that did start must not wait forever
         throw;
@@ -30,6 +33,7 @@ void PartialFileWriter::stop()
     }
     m_published.notify_all();
     m_consumed.notify_all();
+    m_flushWanted.notify_all();
 }
 
 PartialFileWriter::~PartialFileWriter()
@@ -97,6 +101,8 @@ void PartialFileWriter::discardRange()
         m_consumed.wait(lock, [&] { return m_written == m_produced; });
         m_writtenEnd = m_rangeStart;
         m_writebackFrom = std::min(m_writebackFrom, m_rangeStart);
+        m_flushableEnd = m_rangeStart;
+        m_flushedTo = std::min(m_flushedTo, m_rangeStart);
     }
     m_length = m_rangeStart;
     m_file.truncate(m_rangeStart);
@@ -105,7 +111,14 @@ void PartialFileWriter::discardRange()
 void PartialFileWriter::synchronize()
 {
     waitForWrites();
+    {
+        std::unique_lock lock(m_mutex);
+        m_consumed.wait(lock, [&] { return !m_flushing; });
+    }
     m_file.synchronize();
+    std::lock_guard lock(m_mutex);
+    if (m_flushFailure)
+        std::rethrow_exception(m_flushFailure);
 }
 
 QString PartialFileWriter::digest()
@@ -128,6 +141,8 @@ void PartialFileWriter::truncate(qint64 length)
         m_digestVoid = true;
         m_writtenEnd = length;
         m_writebackFrom = std::min(m_writebackFrom, length);
+        m_flushableEnd = length;
+        m_flushedTo = std::min(m_flushedTo, length);
     }
     m_file.truncate(length);
     m_length = length;
@@ -186,7 +201,10 @@ void PartialFileWriter::writeLoop()
             m_failed = true;
         }
         ++m_written;
+        m_flushableEnd = m_writtenEnd;
         m_consumed.notify_all();
+        if (m_flushableEnd - m_flushedTo >= backgroundFlushBytes)
+            m_flushWanted.notify_one();
     }
 }
 
@@ -212,6 +230,31 @@ void PartialFileWriter::hashLoop()
         if (failure)
             m_hashFailure = failure;
         ++m_hashed;
+        m_consumed.notify_all();
+    }
+}
+
+void PartialFileWriter::flushLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_flushWanted.wait(lock, [&] { return m_stopping || m_flushableEnd - m_flushedTo >= backgroundFlushBytes; });
+        if (m_stopping)
+            return;
+        const qint64 target = m_flushableEnd;
+        m_flushing = true;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            m_file.synchronizeData();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        m_flushing = false;
+        m_flushedTo = target;
+        if (failure && !m_flushFailure)
+            m_flushFailure = failure;
         m_consumed.notify_all();
     }
 }

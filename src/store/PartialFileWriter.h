@@ -26,8 +26,9 @@ namespace orvo {
 // stays at the ring's size whatever the clip's size. A range counts as
 // written only once every one of its bytes is in the file, and one that is
 // discarded is cut off the file again. The written bytes are sent on to
-// the disk as they accumulate, so the final flush only waits for the last
-// few of them (and dirty pages never pile up for a large clip).
+// the disk as they accumulate and a third thread flushes them every so
+// often, so the final flush only waits for the last few of them (and dirty
+// pages never pile up for a large clip).
 //
 // The blocking operations (hashExisting, synchronize, digest, truncate)
 // are for worker threads; none may run while a range is being fetched.
@@ -36,6 +37,8 @@ class PartialFileWriter final : public RangeWriter {
 public:
     // Takes the opened partial file; appends go after what it holds.
     explicit PartialFileWriter(PartialFile file);
+    // Stops and joins the threads, which waits for a background flush that
+    // is running: not for the main thread.
     ~PartialFileWriter() override;
 
     PartialFileWriter(const PartialFileWriter&) = delete;
@@ -65,8 +68,11 @@ public:
 private:
     static constexpr qint64 slotBytes = qint64(256) << 10;
     static constexpr int slotCount = 8;
-    // Writeback is started whenever this much has been written since.
+    // Writeback is started whenever this much has been written since, and
+    // a flush to the disk runs in the background whenever this much more
+    // has been written since the last one.
     static constexpr qint64 writebackBytes = qint64(8) << 20;
+    static constexpr qint64 backgroundFlushBytes = qint64(64) << 20;
     struct Slot {
         std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(slotBytes);
         qint64 size = 0;
@@ -80,6 +86,7 @@ private:
     void waitForWrites();
     void writeLoop();
     void hashLoop();
+    void flushLoop();
 
     PartialFile m_file;
     Sha256Stream m_digest;
@@ -88,6 +95,7 @@ private:
     std::mutex m_mutex; // guards the counters, the flags and the failures
     std::condition_variable m_published;
     std::condition_variable m_consumed;
+    std::condition_variable m_flushWanted;
     quint64 m_produced = 0; // slots handed to the threads
     quint64 m_written = 0;
     quint64 m_hashed = 0;
@@ -95,6 +103,12 @@ private:
     bool m_digestVoid = false;
     std::exception_ptr m_writeFailure; // the first failed write; later slots are skipped
     std::exception_ptr m_hashFailure;
+    // A background flush that failed: the failure may be reported only
+    // once by the system, so the final flush reports it.
+    std::exception_ptr m_flushFailure;
+    qint64 m_flushableEnd = 0; // the end of the written bytes
+    qint64 m_flushedTo = 0;
+    bool m_flushing = false;
     std::atomic<bool> m_failed{false};
 
     // Only the writing thread, or while it is idle: the end of the written
@@ -111,6 +125,7 @@ private:
     // Last, so that they stop before anything they use goes.
     std::jthread m_writer;
     std::jthread m_hasher;
+    std::jthread m_flusher;
 };
 
 } // namespace orvo
