@@ -35,8 +35,6 @@ AppStore::AppStore(std::optional<QString> storageRoot, std::optional<QString> re
     }
 }
 
-AppStore::~AppStore() = default;
-
 void AppStore::setSelectedProjectID(std::optional<QString> id)
 {
     if (replaceValue(m_selectedProjectID, std::move(id)))
