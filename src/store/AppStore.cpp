@@ -2,7 +2,6 @@
 
 #include "store/LibraryRules.h"
 #include "store/StoreLogging.h"
-#include "transfer/AuthenticatedTransferClient.h"
 
 namespace orvo {
 
@@ -34,16 +33,6 @@ AppStore::AppStore(std::optional<QString> storageRoot, std::optional<QString> re
         if (!first.takes.isEmpty())
             m_selectedTakeID = first.takes.first().id;
     }
-}
-
-AppStore::~AppStore()
-{
-    // A request still running for a paired phone (a range of a download, a
-    // catalog) is cut off at once instead of keeping its worker busy after
-    // the store is gone; partial files keep only whole ranges, so a later
-    // download resumes them. The phones are not told: their sessions lapse.
-    for (const auto& [deviceKey, client] : m_transferClients)
-        client->invalidate();
 }
 
 void AppStore::setSelectedProjectID(std::optional<QString> id)

@@ -59,7 +59,6 @@ public:
     // folders are the user's data and video folders plus "Orvo".
     AppStore(std::optional<QString> storageRoot, std::optional<QString> recordingsRoot, AppStoreServices services = {},
         QObject* parent = nullptr);
-    // Cancels the requests in flight of every paired phone.
     ~AppStore() override;
 
     AppStore(const AppStore&) = delete;
