@@ -1,5 +1,7 @@
 # Every folder under src/ is one static library; its sources are the .cpp and
-# .h files of that folder.
+# .h files of that folder. The dependencies are public (its headers use
+# them) up to an optional PRIVATE, after which come those only its sources
+# use.
 function(orvo_library name)
   file(GLOB _sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")

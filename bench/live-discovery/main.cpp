@@ -45,11 +45,11 @@ double processCPUSeconds()
 }
 
 // Re-arms a 5 ms precise single-shot timer for `duration` and records how
-// much later than asked each one fired, in milliseconds.
-Lateness measureLateness(std::chrono::seconds duration)
+// much later than asked each one fired, in milliseconds; returns the process
+// CPU time spent meanwhile.
+double measureLateness(std::chrono::milliseconds duration, std::vector<double>& late)
 {
     constexpr auto interval = std::chrono::milliseconds(5);
-    std::vector<double> late;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
@@ -66,9 +66,14 @@ Lateness measureLateness(std::chrono::seconds duration)
     QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec();
     timer.stop();
+    return processCPUSeconds() - cpuAtStart;
+}
+
+Lateness summary(std::vector<double> late, double cpuSeconds)
+{
     std::sort(late.begin(), late.end());
     Lateness result;
-    result.cpuSeconds = processCPUSeconds() - cpuAtStart;
+    result.cpuSeconds = cpuSeconds;
     result.samples = late.size();
     if (!late.empty()) {
         result.p50 = late[late.size() / 2];
@@ -113,6 +118,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const std::chrono::seconds duration(argc > 1 ? std::max(1, std::atoi(argv[1])) : 10);
+    // Idle and loaded slices alternate, so that both see the same background
+    // load of the machine.
+    constexpr int rounds = 10;
+    const auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(duration) / rounds;
 
     LiveCameraDiscovery discovery(benchConfig());
     QDeadlineTimer listening(std::chrono::seconds(5));
@@ -122,8 +131,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the listener did not start\n");
         return 1;
     }
-
-    const Lateness idle = measureLateness(duration);
 
     CameraSimulator simulator;
     for (int i = 0; i < 4; ++i) {
@@ -138,19 +145,20 @@ int main(int argc, char** argv)
     const QByteArray replay = simulator.cameras().first()->nextStatusPacket();
     int changes = 0;
     QObject::connect(&discovery, &LiveCameraDiscovery::camerasChanged, [&] { ++changes; });
-    simulator.startSending(std::chrono::milliseconds(100));
 
-    // 5,000 invalid datagrams a second, in bursts of 50 every 10 ms.
-    std::atomic<bool> flooding = true;
+    // 5,000 invalid datagrams a second while `flooding`, in bursts of 50
+    // every 10 ms.
+    std::atomic<bool> flooding = false;
+    std::atomic<bool> running = true;
     std::atomic<long> flooded = 0;
     std::thread flood([&] {
-        SimFd fd = sockets::boundUDP(QStringLiteral("127.0.0.30"), 0);
+        UniqueFd fd = sockets::boundUDP(QStringLiteral("127.0.0.30"), 0);
         const sockaddr_in to = *sockets::ipv4Address(QStringLiteral("127.0.0.1"), discovery.boundPort());
         const std::vector<QByteArray> datagrams = invalidDatagrams(replay);
         auto next = SteadyClock::now();
         std::size_t k = 0;
-        while (flooding) {
-            for (int i = 0; i < 50; ++i, ++k) {
+        while (running) {
+            for (int i = 0; i < 50 && flooding; ++i, ++k) {
                 const QByteArray& datagram = datagrams[k % datagrams.size()];
                 if (::sendto(fd.get(), datagram.constData(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                         sizeof to)
@@ -162,13 +170,25 @@ int main(int argc, char** argv)
         }
     });
 
-    const Lateness load = measureLateness(duration);
-    flooding = false;
+    std::vector<double> idleSamples;
+    std::vector<double> loadSamples;
+    double idleCPU = 0;
+    double loadCPU = 0;
+    for (int round = 0; round < rounds; ++round) {
+        idleCPU += measureLateness(slice, idleSamples);
+        simulator.startSending(std::chrono::milliseconds(100));
+        flooding = true;
+        loadCPU += measureLateness(slice, loadSamples);
+        flooding = false;
+        simulator.stopSending();
+    }
+    running = false;
     flood.join();
-    simulator.stopSending();
+    const Lateness idle = summary(std::move(idleSamples), idleCPU);
+    const Lateness load = summary(std::move(loadSamples), loadCPU);
 
-    std::printf(
-        "live discovery: main-thread event-loop lateness over %lld s each\n", static_cast<long long>(duration.count()));
+    std::printf("live discovery: main-thread event-loop lateness, %lld s each, in %d alternating slices\n",
+        static_cast<long long>(duration.count()), rounds);
     printLateness("idle", idle);
     printLateness("load", load);
     std::printf("load: %ld invalid datagrams sent (%.0f/s), %d camera list changes, %lld cameras listed\n",

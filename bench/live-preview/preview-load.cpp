@@ -10,6 +10,7 @@
 // on the main thread meanwhile.
 // memory: the main thread stalls (handles no event) for the whole run while
 // the streams keep arriving; resident size is sampled every 10 s.
+// decode: the client's decoder beside plain QImage decoding, one thread.
 
 #include "PreviewJpeg.h"
 #include "PreviewServer.h"
@@ -264,6 +265,42 @@ int runLoad(QGuiApplication& app, quint16 port, int seconds)
     return 0;
 }
 
+// The client's decoder (size check, then decode) beside plain QImage
+// decoding of the same pictures, in one thread.
+int runDecode(int seconds)
+{
+    const PreviewServerPlan plan = cameraPlan();
+    QList<QByteArray> pictures;
+    for (int index = 0; index < distinctFrames; ++index) {
+        pictures.append(orvo::camerasim::PreviewJpeg::generate(plan.selectedSize, index, plan.quality));
+    }
+    const int rounds = std::max(1, seconds) * 50;
+    double client = 0;
+    double plain = 0;
+    std::thread measure([&] {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            double before = cpuSeconds(RUSAGE_THREAD);
+            for (int i = 0; i < rounds; ++i) {
+                if (orvo::ORVOPreviewClient::decode(pictures[i % distinctFrames]).isNull()) {
+                    std::printf("not decoded\n");
+                }
+            }
+            client += cpuSeconds(RUSAGE_THREAD) - before;
+            before = cpuSeconds(RUSAGE_THREAD);
+            for (int i = 0; i < rounds; ++i) {
+                if (QImage::fromData(pictures[i % distinctFrames], "JPEG").isNull()) {
+                    std::printf("not decoded\n");
+                }
+            }
+            plain += cpuSeconds(RUSAGE_THREAD) - before;
+        }
+    });
+    measure.join();
+    std::printf("1280x720 decode, %d frames each: client %.3f ms per frame, QImage %.3f ms per frame, ratio %.2f\n",
+        rounds * 3, 1000 * client / (rounds * 3), 1000 * plain / (rounds * 3), client / plain);
+    return 0;
+}
+
 int runMemory(QGuiApplication& app, quint16 port, int seconds)
 {
     orvo::LivePreviewConfig config;
@@ -317,9 +354,13 @@ int runMemory(QGuiApplication& app, quint16 port, int seconds)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "decode") == 0) {
+        QGuiApplication app(argc, argv);
+        return runDecode(argc > 2 ? std::atoi(argv[2]) : 10);
+    }
     const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
     if (argc > 1 && !memory && std::strcmp(argv[1], "load") != 0) {
-        std::fprintf(stderr, "usage: orvo-preview-load load|memory [SECONDS]\n");
+        std::fprintf(stderr, "usage: orvo-preview-load load|memory|decode [SECONDS]\n");
         return 2;
     }
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : (memory ? 600 : 30);

@@ -166,6 +166,7 @@ void DirectorWindowState::windowShown()
     // The appearance actions do the initial work; the watchers start from
     // what they leave behind.
     m_runningWatchers = true;
+    qCDebug(lcDirector) << "window shown; starting previews for" << liveCameras().size() << "cameras";
     synchronizeCameras();
     m_previews->start(liveCameras());
     synchronizePreviewProfiles();
@@ -178,6 +179,7 @@ void DirectorWindowState::windowGone()
     if (!m_shown)
         return;
     m_shown = false;
+    qCDebug(lcDirector) << "window gone; stopping its previews";
     m_previews->stop();
 }
 

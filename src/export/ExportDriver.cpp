@@ -1,8 +1,10 @@
 #include "export/DriftEngine.h"
 
 #include "export/AlignmentReport.h"
+#include "export/ExportLogging.h"
 #include "export/Placement.h"
 #include "export/Timeline.h"
+#include "model/AtomicFile.h"
 #include "model/DigestText.h"
 #include "model/JsonWriter.h"
 #include "model/OrvoError.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -190,10 +193,16 @@ QString exportTake(const ORVOProject& project, const ORVOTake& take, const QStri
             alignmentReport(project, take, prepared).toJson());
         json::writeDocumentFile(
             QDir(folder).filePath(QStringLiteral("source-manifest.json")), sourceManifest(project, take).toJson());
-    } catch (...) {
-        QDir(folder).removeRecursively();
+        // The new folder's own entry, so that a power cut cannot take the
+        // package away once the export has reported it.
+        atomic::syncFolder(QFileInfo(folder).absolutePath());
+    } catch (const std::exception& error) {
+        qCWarning(lcExport) << "Export not written:" << error.what();
+        if (!QDir(folder).removeRecursively())
+            qCWarning(lcExport) << "Could not remove the unfinished export folder" << folder;
         throw;
     }
+    qCDebug(lcExport) << "Exported" << take.clips.size() << "clips to" << folder;
     return folder;
 }
 

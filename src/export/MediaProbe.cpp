@@ -1,5 +1,6 @@
 #include "export/MediaProbe.h"
 
+#include "export/MovieHeader.h"
 #include "model/DriftExportError.h"
 
 #include <QDir>
@@ -122,14 +123,28 @@ int64_t indexedDataEnd(AVStream* stream)
     return end;
 }
 
+// The movie's duration as the container states it: the movie header's
+// duration over its time scale, exactly. The media library's own figure is
+// rounded to whole microseconds; it stands in only for a movie whose header
+// does not give the whole duration (a fragmented one) or cannot be found.
+double movieDuration(const QString& path, const AVFormatContext& context)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        if (const std::optional<MovieHeader> header = MovieHeader::read(file); header && !header->fragmented)
+            return header->seconds();
+    if (context.duration != AV_NOPTS_VALUE)
+        return double(context.duration) / AV_TIME_BASE;
+    return std::nan("");
+}
+
 } // namespace
 
 MediaProbe MediaProbe::read(const QString& path)
 {
     const FormatContext context = open(path);
     MediaProbe probe;
-    if (context->duration != AV_NOPTS_VALUE)
-        probe.durationSeconds = double(context->duration) / AV_TIME_BASE;
+    probe.durationSeconds = movieDuration(path, *context);
 
     const int64_t fileSize = context->pb ? avio_size(context->pb) : -1;
     int64_t dataEnd = 0;

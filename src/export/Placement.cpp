@@ -10,6 +10,20 @@ namespace orvo {
 namespace {
 // Rounding slack allowed when checking that the media covers the placement.
 constexpr double sourceTolerance = 0.000001;
+// A frame position this close to a whole frame is that frame: exact media
+// times (301 frames of 1/30 s over a 600 timescale) land a few ulps off the
+// whole number in doubles, and a plain floor would drop their last frame.
+constexpr double frameTolerance = 0.000001;
+
+double wholeFramesUpTo(double position)
+{
+    return std::floor(position + frameTolerance);
+}
+
+double wholeFramesFrom(double position)
+{
+    return std::ceil(position - frameTolerance);
+}
 } // namespace
 
 Placement Placement::snapped(
@@ -17,8 +31,8 @@ Placement Placement::snapped(
 {
     const double o = correction.offsetSeconds;
     const double k = correction.referenceSecondsPerSourceSecond;
-    const double startFrame = std::ceil(rate * std::max(o, 0.0));
-    const double endFrame = std::floor(rate * (o + k * mediaDuration));
+    const double startFrame = wholeFramesFrom(rate * std::max(o, 0.0));
+    const double endFrame = wholeFramesUpTo(rate * (o + k * mediaDuration));
     // Written as the conditions that must hold, so that a NaN fails them.
     if (!(startFrame < endFrame))
         throw DriftExportError::invalid(QStringLiteral("No usable media remains for ") + cameraId + QLatin1Char('.'));

@@ -1,5 +1,7 @@
 #include "live/PeerSnapshotOrder.h"
 
+#include "model/UUIDText.h"
+
 #include <QVariant>
 
 #include <cmath>
@@ -10,26 +12,7 @@ namespace {
 
 constexpr double largestExactInteger = 9007199254740991.0; // 2^53 - 1
 
-bool isHexDigit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
 } // namespace
-
-bool isSessionIDText(const QString& value)
-{
-    // QUuid::fromString would also take braces; a session id is the bare form.
-    if (value.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? value.at(i) != QLatin1Char('-') : !isHexDigit(value.at(i)))
-            return false;
-    }
-    return true;
-}
 
 std::optional<double> PeerSnapshotOrder::integer(const std::optional<QJsonValue>& value)
 {
@@ -55,7 +38,7 @@ bool PeerSnapshotOrder::accept(
     if (packet.hasSessionID()) {
         if (!packet.hasSequence())
             return false;
-        if (!packet.sessionID->isString() || !isSessionIDText(packet.sessionID->toString()))
+        if (!packet.sessionID->isString() || !isStandardUUIDText(packet.sessionID->toString()))
             return false;
         const std::optional<double> seq = integer(packet.sequence);
         if (!seq)

@@ -42,8 +42,4 @@ struct PeerSnapshotOrder {
     friend bool operator==(const PeerSnapshotOrder&, const PeerSnapshotOrder&) = default;
 };
 
-// A session id: exactly 36 bytes of 8, 4, 4, 4 and 12 ASCII hexadecimal
-// digits (either case) joined by hyphens; no braces, no blanks.
-bool isSessionIDText(const QString& value);
-
 } // namespace orvo

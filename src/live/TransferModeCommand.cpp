@@ -1,6 +1,7 @@
 #include "live/TransferModeCommand.h"
 
 #include "model/Text.h"
+#include "model/UUIDText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,22 +9,6 @@
 #include <QUuid>
 
 namespace orvo {
-
-bool isStrictUUIDText(const QString& value)
-{
-    if (value.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t c = value.at(i).unicode();
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return false;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 QString newTransferRequestID()
 {
@@ -57,7 +42,7 @@ QString collectorNameForRequest(const QString& name)
 std::optional<QByteArray> transferModeRequestData(
     const QString& sender, const QString& target, const QString& requestID, const QString& collectorName, qint64 sentMs)
 {
-    if (!isStrictUUIDText(sender))
+    if (!isStandardUUIDText(sender))
         return std::nullopt;
     const qsizetype targetBytes = text::utf8Length(target);
     if (targetBytes < 1 || targetBytes > maximumTransferTargetBytes)

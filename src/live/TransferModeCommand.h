@@ -13,10 +13,6 @@ inline constexpr qsizetype maximumTransferTargetBytes = 128;
 inline constexpr qsizetype maximumTransferRequestIDBytes = 64;
 inline constexpr qsizetype maximumCollectorNameCharacters = 32;
 
-// The standard UUID text: 36 characters, 8-4-4-4-12 ASCII hexadecimal digits
-// of either case joined by hyphens. No braces, no surrounding blanks.
-bool isStrictUUIDText(const QString& value);
-
 // A fresh request id: a random UUID's standard text in upper case.
 QString newTransferRequestID();
 

@@ -26,6 +26,9 @@ public:
     bool isValid() const noexcept { return m_fd >= 0; }
     explicit operator bool() const noexcept { return isValid(); }
 
+    // Gives the descriptor up without closing it.
+    [[nodiscard]] int release() noexcept { return std::exchange(m_fd, -1); }
+
     void reset(int fd = -1) noexcept
     {
         if (m_fd >= 0)

@@ -1,9 +1,9 @@
 #include "model/JsonWriter.h"
 
+#include "model/AtomicFile.h"
 #include "model/OrvoError.h"
 
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -110,16 +110,7 @@ QByteArray encodeCompact(const QJsonObject& object)
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw FileSystemError(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+    atomic::replaceFile(path, bytes);
 }
 
 void writeDocumentFile(const QString& path, const QJsonObject& object)

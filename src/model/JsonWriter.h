@@ -67,9 +67,9 @@ QByteArray encodeDocument(const QJsonObject& object);
 // Compact form, for request bodies.
 QByteArray encodeCompact(const QJsonObject& object);
 
-// Replaces `path` as a whole with `bytes`: a reader sees the old file or the
-// complete new one. Throws FileSystemError; on failure the destination is
-// untouched.
+// Replaces `path` as a whole with `bytes` (see atomic::replaceFile): a
+// reader sees the old file or the complete new one, also after a crash or a
+// full disk. Throws FileSystemError; on failure the destination is untouched.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Encodes and atomically replaces `path`: a reader sees the old file or the

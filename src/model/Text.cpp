@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QTextBoundaryFinder>
 
+#include <unicode/ustring.h>
+
 #include <optional>
 
 namespace orvo::text {
@@ -24,6 +26,31 @@ QString canonicalKey(const QString& value)
 qsizetype utf8Length(const QString& value)
 {
     return value.toUtf8().size();
+}
+
+QString lowercased(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    static_assert(sizeof(UChar) == sizeof(char16_t));
+    const auto* source = reinterpret_cast<const UChar*>(value.utf16());
+    // Lower-casing rarely lengthens a text; a second pass gets the size.
+    QString result(value.size(), Qt::Uninitialized);
+    for (int pass = 0; pass < 2; ++pass) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strToLower(reinterpret_cast<UChar*>(result.data()), int32_t(result.size()), source,
+            int32_t(value.size()), "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            result.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status))
+            break;
+        result.resize(length);
+        return result;
+    }
+    // Only for a text ICU cannot take at all: the per-code-point mapping.
+    return value.toLower();
 }
 
 qsizetype graphemeCount(const QString& value)

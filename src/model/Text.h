@@ -19,6 +19,12 @@ QString canonicalKey(const QString& value);
 // Length in UTF-8 bytes.
 qsizetype utf8Length(const QString& value);
 
+// Full Unicode lower-casing, not tied to a language: a character may become
+// several ("İ" gives "i" and a combining dot above) and a capital sigma at
+// the end of a word becomes the final small sigma ("ΟΔΟΣ" gives "οδος").
+// QString::toLower() maps each code point on its own.
+QString lowercased(const QString& value);
+
 // Number of user-perceived characters (extended grapheme clusters).
 qsizetype graphemeCount(const QString& value);
 

@@ -17,14 +17,20 @@ template <typename Work>
 auto onWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using T = std::invoke_result_t<Work>;
+    constexpr bool isVoid = std::is_void_v<T>;
     struct Outcome {
-        std::optional<T> value;
+        std::optional<std::conditional_t<isVoid, bool, T>> value;
         std::exception_ptr error;
     };
     QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() mutable {
         Outcome outcome;
         try {
-            outcome.value.emplace(work());
+            if constexpr (isVoid) {
+                work();
+                outcome.value.emplace(true);
+            } else {
+                outcome.value.emplace(work());
+            }
         } catch (...) {
             outcome.error = std::current_exception();
         }
@@ -33,7 +39,8 @@ auto onWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
     Outcome outcome = co_await future;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
+    if constexpr (!isVoid)
+        co_return std::move(*outcome.value);
 }
 
 } // namespace orvo

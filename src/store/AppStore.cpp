@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 
 #include "store/LibraryRules.h"
+#include "store/StoreLogging.h"
 
 namespace orvo {
 
@@ -33,8 +34,6 @@ AppStore::AppStore(std::optional<QString> storageRoot, std::optional<QString> re
             m_selectedTakeID = first.takes.first().id;
     }
 }
-
-AppStore::~AppStore() = default;
 
 void AppStore::setSelectedProjectID(std::optional<QString> id)
 {
@@ -110,6 +109,8 @@ void AppStore::log(const QString& message, bool error)
 
 void AppStore::reportFailure(const QString& message)
 {
+    // The activity log lasts for the run only; a report needs the failures.
+    qCInfo(lcStore).noquote() << message;
     setErrorMessage(message);
     log(message, true);
 }

@@ -6,8 +6,10 @@
 #include "model/WorkerTask.h"
 #include "store/LibraryRules.h"
 #include "store/PartialFile.h"
+#include "store/PartialFileWriter.h"
 #include "store/RecordingsTree.h"
 #include "store/StorageFiles.h"
+#include "store/StoreLogging.h"
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
@@ -15,6 +17,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QThreadPool>
 
 namespace orvo {
 
@@ -26,9 +30,33 @@ bool dropsSession(const std::exception& error)
     return orvoError && orvoError->isTransportOrProtocolFailure();
 }
 
+// The clip's paths (no other clip's files among them), its folder made. The
+// file system's own name limit decides the partial file's name, so the
+// folder exists before the paths are final.
+ClipFilePaths downloadPaths(const QString& root, const ORVOLibrary& library, const QString& projectID,
+    const QString& takeID, const ORVOClip& clip)
+{
+    const ClipFilePaths first = uniqueClipFilePaths(root, library, projectID, takeID, clip);
+    storage::createFolder(first.folder);
+    const ClipFilePaths paths
+        = uniqueClipFilePaths(root, library, projectID, takeID, clip, fileNameLimit(first.folder));
+    if (paths.folder != first.folder)
+        storage::createFolder(paths.folder);
+    qCDebug(lcStore) << "Clip" << clip.id << "downloads to" << paths.destination;
+    return paths;
+}
+
 QCoro::Task<QString> fileDigest(QString path)
 {
     return onWorker([path = std::move(path)] { return DriftEngine::sha256(path); });
+}
+
+// The partial file's writes, flushes and digest run on workers: however slow
+// the disk, the windows never wait for it.
+template <typename Step>
+auto onPartial(std::shared_ptr<PartialFileWriter> partial, Step step)
+{
+    return onWorker([partial = std::move(partial), step = std::move(step)] { return step(*partial); });
 }
 
 } // namespace
@@ -129,9 +157,7 @@ QCoro::Task<> AppStore::transferClip(
     const QString deviceId = *clip.deviceId;
     const QPointer<AppStore> self(this);
 
-    ClipFilePaths paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip);
-    storage::createFolder(paths.folder);
-    paths = clipFilePaths(recordingsDirectory(), projectID, takeID, clip, fileNameLimit(paths.folder));
+    const ClipFilePaths paths = downloadPaths(recordingsDirectory(), m_library, projectID, takeID, clip);
 
     if (QFileInfo::exists(paths.destination)) {
         QCoro::Task<QString> hashing = fileDigest(paths.destination);
@@ -146,12 +172,27 @@ QCoro::Task<> AppStore::transferClip(
         co_return;
     }
 
-    PartialFile partial(paths.partial);
-    qint64 completed = partial.size();
+    PartialFile file(paths.partial);
+    qint64 completed = file.size();
     if (completed > sizeBytes)
         throw DriftExportError::invalid(QStringLiteral("Partial file is larger than catalog size."));
-    partial.seekToEnd();
+    file.seekToEnd();
     setTransfer(clip, TransferPhase::downloading, completed, sizeBytes, QStringLiteral("Resuming"));
+
+    // One digest for the whole download: what the partial file already
+    // holds first, then each range as it is appended. Each range streams
+    // into the file on the client's worker thread and is complete in the
+    // file before the next one is asked for.
+    auto partial = std::make_shared<PartialFileWriter>(std::move(file));
+    // Its threads are joined where the last reference goes, and a
+    // background flush may still be running then: never on this thread.
+    const auto release = qScopeGuard([&partial] { QThreadPool::globalInstance()->start([p = std::move(partial)] {}); });
+    if (completed > 0) {
+        QCoro::Task<> hashing = onPartial(partial, [](PartialFileWriter& p) { p.hashExisting(); });
+        co_await std::move(hashing);
+        if (!self)
+            co_return;
+    }
 
     while (completed < sizeBytes) {
         // A session that was ended, replaced or dropped since the last range
@@ -160,24 +201,26 @@ QCoro::Task<> AppStore::transferClip(
             throw TransportError(TransportError::Kind::cancelled, QStringLiteral("The transfer session was ended."));
         const qint64 start = completed;
         const qint64 end = std::min(start + TransferProtocol::chunkSize - 1, sizeBytes - 1);
-        QCoro::Task<QByteArray> fetching = client->fetchRange(fileURL, start, end, sizeBytes, clip.sha256);
-        const QByteArray bytes = co_await std::move(fetching);
+        QCoro::Task<> fetching = client->fetchRange(fileURL, start, end, sizeBytes, clip.sha256, partial);
+        co_await std::move(fetching);
         if (!self)
             co_return;
-        partial.append(bytes);
-        completed += bytes.size();
+        completed = partial->length();
         setTransfer(clip, TransferPhase::downloading, completed, sizeBytes, QStringLiteral("Downloading"));
     }
 
-    partial.synchronize();
+    QCoro::Task<> flushing = onPartial(partial, [](PartialFileWriter& p) { p.synchronize(); });
+    co_await std::move(flushing);
+    if (!self)
+        co_return;
     setTransfer(clip, TransferPhase::verifying, sizeBytes, sizeBytes, QStringLiteral("Checking SHA-256"));
-    QCoro::Task<QString> hashing = fileDigest(paths.partial);
+    QCoro::Task<QString> hashing = onPartial(partial, [](PartialFileWriter& p) { return p.digest(); });
     const QString digest = co_await std::move(hashing);
     if (!self)
         co_return;
     if (!digest::storedMatchesComputed(clip.sha256, digest)) {
-        partial.truncate(0);
-        partial.synchronize();
+        QCoro::Task<> emptying = onPartial(partial, [](PartialFileWriter& p) { p.truncate(0); });
+        co_await std::move(emptying);
         throw TransferProtocolError::invalid(QStringLiteral("Downloaded SHA-256 does not match the phone catalog."));
     }
 

@@ -17,6 +17,15 @@ QString localCollectorName()
     return name.isEmpty() ? QStringLiteral("Orvo Mac") : name;
 }
 
+AppStore::~AppStore()
+{
+    // A download still waiting for a range must not go on writing for a
+    // store that is gone: the sessions end with the store, as when the
+    // application quits (the phones are not told).
+    for (const auto& [key, client] : m_transferClients)
+        client->invalidate();
+}
+
 AppStore::TransferClient AppStore::registeredClient(const QString& deviceId) const
 {
     const auto it = m_transferClients.find(text::canonicalKey(deviceId));

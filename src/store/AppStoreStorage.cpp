@@ -1,10 +1,11 @@
 #include "store/AppStore.h"
 
+#include "model/AtomicFile.h"
 #include "model/JsonWriter.h"
-
 #include "model/OrvoError.h"
 #include "store/CollectorIdentity.h"
 #include "store/StorageFiles.h"
+#include "store/StoreLogging.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -49,6 +50,7 @@ QString AppStore::libraryFilePath() const
 QString AppStore::loadOrCreateCollectorID()
 {
     const QString path = supportDirectory() + QLatin1Char('/') + collectorFileName;
+    atomic::removeLeftover(path);
     try {
         if (auto stored = parseCollectorIdentity(storage::readWholeFile(path)))
             return *stored;
@@ -60,8 +62,9 @@ QString AppStore::loadOrCreateCollectorID()
         storage::createFolder(supportDirectory());
         json::writeFileAtomically(path, identity.toUtf8());
         return identity;
-    } catch (const FileSystemError&) {
-        log(QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used."),
+    } catch (const FileSystemError& error) {
+        qCWarning(lcStore) << "Collector identity not written:" << error.description();
+        log(QStringLiteral("Could not persist this computer's collector identity; a temporary identity will be used."),
             true);
         return newLowercaseUUID();
     }
@@ -70,11 +73,13 @@ QString AppStore::loadOrCreateCollectorID()
 void AppStore::load()
 {
     const QString path = libraryFilePath();
+    atomic::removeLeftover(path);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return;
     try {
         setLibrary(ORVOLibrary::decode(storage::readWholeFile(path)));
+        qCDebug(lcStore) << "Loaded" << m_library.projects.size() << "projects from" << path;
         return;
     } catch (const OrvoError& error) {
         QString message = QStringLiteral("Could not load the Orvo library: ") + error.description();
@@ -90,6 +95,7 @@ void AppStore::load()
             message
                 += QStringLiteral(" It stays in place and will not be overwritten (%1).").arg(moveError.description());
         }
+        qCWarning(lcStore).noquote() << message;
         reportFailure(message);
     }
 }
@@ -105,7 +111,9 @@ void AppStore::save()
             log(QStringLiteral("Moved the unreadable Orvo library to \"%1\".").arg(moved));
         }
         json::writeFileAtomically(path, m_library.encode());
+        qCDebug(lcStore) << "Saved" << m_library.projects.size() << "projects to" << path;
     } catch (const OrvoError& error) {
+        qCWarning(lcStore) << "Library not saved:" << error.description();
         reportFailure(QStringLiteral("Could not save the Orvo library: ") + error.description());
     }
 }

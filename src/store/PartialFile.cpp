@@ -25,10 +25,15 @@ PartialFile::PartialFile(const QString& path) : m_path(path)
 {
     const QByteArray native = QFile::encodeName(path);
     do {
-        m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
         fail(QStringLiteral("Cannot open"), path, errno);
+}
+
+PartialFile::PartialFile(PartialFile&& other) noexcept : m_path(std::move(other.m_path)), m_fd(other.m_fd)
+{
+    other.m_fd = -1;
 }
 
 PartialFile::~PartialFile()
@@ -51,26 +56,53 @@ void PartialFile::seekToEnd()
         fail(QStringLiteral("Cannot seek in"), m_path, errno);
 }
 
-void PartialFile::append(const QByteArray& bytes)
+void PartialFile::writeAt(qint64 offset, const char* data, qint64 length)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, static_cast<size_t>(left));
+    while (length > 0) {
+        const ssize_t written = ::pwrite(m_fd, data, static_cast<size_t>(length), off_t(offset));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             fail(QStringLiteral("Cannot write"), m_path, errno);
         }
         data += written;
-        left -= written;
+        offset += written;
+        length -= written;
     }
+}
+
+qint64 PartialFile::readAt(qint64 offset, char* data, qint64 length) const
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t count = ::pread(m_fd, data + done, static_cast<size_t>(length - done), off_t(offset + done));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("Cannot read"), m_path, errno);
+        }
+        if (count == 0)
+            break;
+        done += count;
+    }
+    return done;
 }
 
 void PartialFile::synchronize()
 {
     if (::fsync(m_fd) != 0)
         fail(QStringLiteral("Cannot flush"), m_path, errno);
+}
+
+void PartialFile::synchronizeData()
+{
+    if (::fdatasync(m_fd) != 0)
+        fail(QStringLiteral("Cannot flush"), m_path, errno);
+}
+
+void PartialFile::startWriteback(qint64 offset, qint64 length) const
+{
+    ::sync_file_range(m_fd, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
 }
 
 void PartialFile::truncate(qint64 length)

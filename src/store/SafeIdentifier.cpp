@@ -1,5 +1,7 @@
 #include "store/SafeIdentifier.h"
 
+#include "model/Text.h"
+
 #include <QTextBoundaryFinder>
 
 namespace orvo {
@@ -36,7 +38,7 @@ bool keepsCharacter(QStringView character)
 
 QString safeIdentifier(const QString& value)
 {
-    const QString lower = value.toLower();
+    const QString lower = text::lowercased(value);
     QString result;
     result.reserve(lower.size());
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, lower);
@@ -53,6 +55,12 @@ QString safeIdentifier(const QString& value)
             result.append(QLatin1Char('-'));
         start = end;
     }
+    // A character kept whole may still hold a "/" (a prepended mark joins
+    // whatever follows it into one character), and a name holding one would
+    // be several folder levels.
+    for (QChar& c : result)
+        if (c == QLatin1Char('/') || c == QChar(u'\0'))
+            c = QLatin1Char('-');
     qsizetype begin = 0;
     qsizetype stop = result.size();
     while (begin < stop && result.at(begin) == QLatin1Char('-'))

@@ -1,5 +1,6 @@
 #include "store/StorageFiles.h"
 
+#include "model/FileDescriptor.h"
 #include "model/OrvoError.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvo::storage {
@@ -23,13 +25,37 @@ void createFolder(const QString& path)
 
 QByteArray readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString()));
-    return bytes;
+    const auto failed = [&](int error) {
+        return FileSystemError::fromErrno(QStringLiteral("Could not read \"%1\"").arg(path), error);
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.contains('\0'))
+        throw failed(ENOENT);
+    // Non-blocking: opening a named pipe would otherwise wait for a writer
+    // forever (and a start-up with it). A regular file ignores the flag.
+    const FileDescriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen())
+        throw failed(errno);
+    struct stat status { };
+    if (::fstat(file.get(), &status) != 0)
+        throw failed(errno);
+    // A pipe, device or folder is no document, and might never end.
+    if (!S_ISREG(status.st_mode))
+        throw FileSystemError(QStringLiteral("Could not read \"%1\": it is not a regular file").arg(path));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw failed(errno);
+        }
+        if (count == 0)
+            return bytes;
+        bytes.append(buffer, qsizetype(count));
+    }
 }
 
 namespace {

@@ -10,7 +10,8 @@ namespace orvo::storage {
 // Creates the folder and any missing parents; an existing folder is fine.
 void createFolder(const QString& path);
 
-// The whole content of a regular file.
+// The whole content of a regular file. Anything else (a named pipe, a
+// device, a folder) is refused at once, without waiting on it.
 QByteArray readWholeFile(const QString& path);
 
 // Moves the file `from` to `to`, never replacing an existing `to`.

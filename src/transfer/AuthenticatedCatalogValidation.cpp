@@ -2,9 +2,9 @@
 
 #include "model/DeviceCatalog.h"
 #include "model/Text.h"
+#include "model/UUIDText.h"
 #include "transfer/TransferProtocolError.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace orvo::TransferProtocol {
@@ -23,14 +23,6 @@ const QString kSidecarDigestWithoutURL = QStringLiteral("Timing sidecar digest h
 [[noreturn]] void fail(const QString& message)
 {
     throw TransferProtocolError::invalid(message);
-}
-
-// Five groups of 8, 4, 4, 4 and 12 ASCII hexadecimal digits.
-bool isUUIDText(const QString& value)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
-    return pattern.match(value).hasMatch();
 }
 
 bool lengthWithin(const QString& value, qsizetype maximumBytes)
@@ -67,9 +59,10 @@ public:
 private:
     void validateClip(const CatalogClip& clip, QSet<QString>& cameraIds)
     {
-        const bool metadataValid = isUUIDText(clip.clipId) && clip.finalized && clip.hasVideo && clip.sizeBytes >= 1
-            && isValidSHA256(clip.sha256) && lengthWithin(clip.cameraId, 128) && insertNew(cameraIds, clip.cameraId)
-            && insertNew(m_clipIds, clip.clipId) && lengthWithin(clip.fileName, 255) && isSingleFileName(clip.fileName);
+        const bool metadataValid = isStandardUUIDText(clip.clipId) && clip.finalized && clip.hasVideo
+            && clip.sizeBytes >= 1 && isValidSHA256(clip.sha256) && lengthWithin(clip.cameraId, 128)
+            && insertNew(cameraIds, clip.cameraId) && insertNew(m_clipIds, clip.clipId)
+            && lengthWithin(clip.fileName, 255) && isSingleFileName(clip.fileName);
         if (!metadataValid)
             fail(kClip);
         resolvedClipURL(clip.downloadURL, clip.clipId, m_baseURL, false);
@@ -100,13 +93,13 @@ bool isSingleFileName(const QString& name)
 
 void validateAuthenticatedCatalog(const DeviceCatalog& catalog, const QUrl& baseURL)
 {
-    if (!isUUIDText(catalog.deviceId) || !lengthWithin(catalog.deviceName, 128) || catalog.catalogRevision < 0)
+    if (!isStandardUUIDText(catalog.deviceId) || !lengthWithin(catalog.deviceName, 128) || catalog.catalogRevision < 0)
         fail(kDevice);
 
     CatalogCheck check(baseURL);
     QSet<QString> projectIds;
     for (const CatalogProject& project : catalog.projects) {
-        if (!isUUIDText(project.projectId) || !insertNew(projectIds, project.projectId)
+        if (!isStandardUUIDText(project.projectId) || !insertNew(projectIds, project.projectId)
             || !lengthWithin(project.name, 256) || project.revision < 1)
             fail(kProject);
         QSet<QString> takeIds;

@@ -4,7 +4,9 @@
 #include "model/PairingResponse.h"
 #include "transfer/PairingRules.h"
 #include "transfer/PinnedHTTPSSession.h"
+#include "transfer/RangeBodySink.h"
 #include "transfer/RangeReplyRules.h"
+#include "transfer/TransferLog.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
 
@@ -46,6 +48,21 @@ void throwUnlessStatus(const HttpReply& reply, int status, const char* noReplyMe
         throw TransportError(TransportError::Kind::other, QStringLiteral("The camera's reply is too large."));
 }
 
+// A range kept in memory, for callers that want its bytes.
+class MemoryRangeWriter final : public RangeWriter {
+public:
+    explicit MemoryRangeWriter(qint64 length) : m_length(length) { }
+    void beginRange() override { m_bytes.reserve(m_length); }
+    void append(const char* data, qint64 length) override { m_bytes.append(data, length); }
+    void endRange() override { }
+    void discardRange() override { m_bytes.clear(); }
+    QByteArray take() { return std::move(m_bytes); }
+
+private:
+    qint64 m_length;
+    QByteArray m_bytes;
+};
+
 } // namespace
 
 AuthenticatedTransferClient::AuthenticatedTransferClient(Fields fields, std::unique_ptr<PinnedHTTPSSession> session)
@@ -85,6 +102,8 @@ QCoro::Task<std::shared_ptr<AuthenticatedTransferClient>> AuthenticatedTransferC
     const PairingResponse response = PairingResponse::decode(reply.body);
     const QDateTime expiresAt = pairing::checkedPairingResponse(response, device, pin, config.clock.wall());
 
+    qCDebug(transferLog).noquote() << "Paired with" << device.serviceName << "at" << pairingURL.host()
+                                   << "; the session expires at" << expiresAt.toString(Qt::ISODateWithMs);
     Fields fields{response.deviceId, device.serviceName, response.sessionId, expiresAt,
         TransferProtocol::normalizedSHA256(response.certificateSHA256), device.catalogURL, response.bearerToken,
         config.clock};
@@ -128,6 +147,16 @@ QCoro::Task<QByteArray> AuthenticatedTransferClient::fetchCatalog()
 QCoro::Task<QByteArray> AuthenticatedTransferClient::fetchRange(
     QUrl url, qint64 start, qint64 end, qint64 expectedTotal, QString expectedSHA256)
 {
+    // The length is only reserved once the range has been checked.
+    const auto buffer = std::make_shared<MemoryRangeWriter>(end - start + 1);
+    QCoro::Task<> fetching = fetchRange(std::move(url), start, end, expectedTotal, std::move(expectedSHA256), buffer);
+    co_await std::move(fetching);
+    co_return buffer->take();
+}
+
+QCoro::Task<> AuthenticatedTransferClient::fetchRange(QUrl url, qint64 start, qint64 end, qint64 expectedTotal,
+    QString expectedSHA256, std::shared_ptr<RangeWriter> writer)
+{
     const auto self = shared_from_this();
     const QString digest = rangereply::checkedRangeRequest(start, end, expectedTotal, expectedSHA256);
     HttpRequest request = authorizedRequest(url);
@@ -136,11 +165,11 @@ QCoro::Task<QByteArray> AuthenticatedTransferClient::fetchRange(
     request.headers.append(qMakePair(QByteArray("Accept-Encoding"), QByteArray("identity")));
     request.expectedBodyBytes = end - start + 1;
     request.acceptedStatus = 206;
-    const HttpReply reply = co_await m_session->send(std::move(request));
-    if (reply.isCancelled() || (reply.failure && reply.status == 0))
-        throw *reply.failure;
-    rangereply::checkRangeReply(reply, start, end, expectedTotal, digest);
-    co_return reply.body;
+    const auto sink = std::make_shared<RangeBodySink>(std::move(writer), url.path(), start, end, expectedTotal, digest);
+    request.bodySink = sink;
+    QCoro::Task<HttpReply> sending = m_session->send(std::move(request));
+    co_await std::move(sending);
+    sink->rethrowFailure();
 }
 
 QCoro::Task<> AuthenticatedTransferClient::end()

@@ -16,6 +16,7 @@
 namespace orvo {
 
 class PinnedHTTPSSession;
+class RangeWriter;
 struct HttpRequest;
 
 // One paired phone: its session identity, bearer token and expiry, and the
@@ -50,6 +51,11 @@ public:
     // whole file's size and digest.
     QCoro::Task<QByteArray> fetchRange(
         QUrl url, qint64 start, qint64 end, qint64 expectedTotal, QString expectedSHA256);
+    // The same request and checks, with the body streamed into `writer` on
+    // the session's worker thread as it arrives instead of being returned.
+    // When this fails, the writer holds what it held before.
+    QCoro::Task<> fetchRange(QUrl url, qint64 start, qint64 end, qint64 expectedTotal, QString expectedSHA256,
+        std::shared_ptr<RangeWriter> writer);
     // Tells the phone the session is over (never fails), then invalidates.
     QCoro::Task<> end();
     // Cancels any request in flight at once and refuses every later one,

@@ -8,9 +8,12 @@
 #include <QPair>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace orvo {
+
+class HttpBodySink;
 
 // True when `value` can stand in a header line as it is: no CR, LF, NUL or
 // other control character (a horizontal tab is allowed). Session ids and
@@ -37,6 +40,9 @@ struct HttpRequest {
     qint64 expectedBodyBytes = -1;
     // A reply with another status is not read past its headers.
     int acceptedStatus = 200;
+    // Takes the body of a reply with the accepted status as it arrives, in
+    // place of HttpReply::body; none: the body is kept in memory.
+    std::shared_ptr<HttpBodySink> bodySink;
 };
 
 // What came back. An HTTP status means an HTTP reply, even when the body
@@ -46,10 +52,14 @@ struct HttpReply {
     // Final reply's headers: names lower-cased, values without surrounding
     // blanks, repeated names joined by ", ".
     QHash<QByteArray, QByteArray> headers;
-    QByteArray body;
+    QByteArray body; // empty when a sink took the body
+    qint64 bodyBytes = 0; // body bytes received, kept in `body` or passed to the sink
     qint64 announcedLength = -1; // Content-Length, -1 when none was given
     bool bodyComplete = false; // the transfer ended normally
     bool bodyOverflowed = false; // the body grew past its expected length and was cut off
+    // The phone closed the connection before the announced end of the body
+    // (`failure` says so too); a time-out or a reset is not a cut.
+    bool bodyCutShort = false;
     std::optional<TransportError> failure;
 
     bool isCancelled() const { return failure && failure->kind() == TransportError::Kind::cancelled; }

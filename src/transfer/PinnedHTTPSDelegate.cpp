@@ -27,6 +27,14 @@ int verifyLeaf(X509_STORE_CTX* store, void* argument)
     return accepted ? 1 : 0;
 }
 
+// Called only when the phone asks for a client certificate. Returning 0
+// ends the handshake with an alert, before the request is sent.
+int cancelCertificateRequest(SSL*, void* argument)
+{
+    static_cast<PinnedHTTPSDelegate::TlsBinding*>(argument)->clientCertificateRequested = true;
+    return 0;
+}
+
 } // namespace
 
 PinnedHTTPSDelegate::PinnedHTTPSDelegate(const QString& expectedFingerprint)
@@ -43,12 +51,19 @@ bool PinnedHTTPSDelegate::acceptsServerCertificate(const QByteArray& leafDer) co
     return QLatin1String(hex) == m_expectedFingerprint;
 }
 
-int PinnedHTTPSDelegate::installOnContext(void*, void* sslContext, void* delegate)
+bool PinnedHTTPSDelegate::isAuthenticationChallenge(int status, const QHash<QByteArray, QByteArray>& headers)
+{
+    return status == 401 && !headers.value("www-authenticate").isEmpty();
+}
+
+int PinnedHTTPSDelegate::installOnContext(void*, void* sslContext, void* binding)
 {
     auto* context = static_cast<SSL_CTX*>(sslContext);
+    auto* tls = static_cast<TlsBinding*>(binding);
     // Peer verification stays required; only what "verified" means changes.
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_cert_verify_callback(context, verifyLeaf, delegate);
+    SSL_CTX_set_cert_verify_callback(context, verifyLeaf, const_cast<PinnedHTTPSDelegate*>(tls->delegate));
+    SSL_CTX_set_cert_cb(context, cancelCertificateRequest, tls);
     return CURLE_OK;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+
+#include <atomic>
 
 namespace orvo {
 
@@ -9,7 +12,9 @@ namespace orvo {
 // presented leaf certificate's DER must equal the pin. No CA, host name,
 // validity date or other certificate of the chain is looked at, so neither a
 // system CA nor a matching certificate further up the chain can stand in
-// for it.
+// for it. Every other challenge (a request for a client certificate, an
+// HTTP authentication challenge) is cancelled: this computer has no
+// credentials to give but the bearer token.
 class PinnedHTTPSDelegate {
 public:
     // Normalises the pin with normalizedSHA256.
@@ -19,9 +24,24 @@ public:
 
     bool acceptsServerCertificate(const QByteArray& leafDer) const;
 
-    // libcurl CURLOPT_SSL_CTX_FUNCTION: installs the decision in place of
-    // OpenSSL's chain verification. `delegate` is a PinnedHTTPSDelegate.
-    static int installOnContext(void* curl, void* sslContext, void* delegate);
+    // A reply that challenges the client for credentials: a 401 naming an
+    // authentication scheme. `headers` are lower-cased names, as HttpReply
+    // keeps them.
+    static bool isAuthenticationChallenge(int status, const QHash<QByteArray, QByteArray>& headers);
+
+    // What one session's TLS connections answer with: this delegate, and a
+    // record of a client-certificate request it cancelled (which the
+    // session clears before each request and reads after it).
+    struct TlsBinding {
+        explicit TlsBinding(const PinnedHTTPSDelegate& d) : delegate(&d) { }
+        const PinnedHTTPSDelegate* delegate;
+        std::atomic<bool> clientCertificateRequested{false};
+    };
+
+    // libcurl CURLOPT_SSL_CTX_FUNCTION: installs the decisions in place of
+    // OpenSSL's chain verification and client certificate choice. `binding`
+    // is a TlsBinding that outlives the session's connections.
+    static int installOnContext(void* curl, void* sslContext, void* binding);
 
 private:
     QString m_expectedFingerprint;

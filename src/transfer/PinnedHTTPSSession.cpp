@@ -1,5 +1,8 @@
 #include "transfer/PinnedHTTPSSession.h"
 
+#include "transfer/HttpBodySink.h"
+#include "transfer/TransferLog.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -25,6 +28,13 @@ void initialiseCurlOnce()
 TransportError cancelledError()
 {
     return TransportError(TransportError::Kind::cancelled, QStringLiteral("The transfer session was ended."));
+}
+
+TransportError challengeCancelled(const char* asked)
+{
+    return TransportError(TransportError::Kind::cancelled,
+        QStringLiteral("The camera asked for %1, which this computer does not give; the request was cancelled.")
+            .arg(QLatin1String(asked)));
 }
 
 TransportError transportError(CURLcode code, const char* detail)
@@ -71,7 +81,9 @@ struct HeaderListDeleter {
 // Everything the worker touches. Shared with the queued jobs so that it
 // outlives them whatever the order of destruction.
 struct PinnedHTTPSSession::Engine {
+    // Declared before the handles: their connections point at both.
     PinnedHTTPSDelegate delegate;
+    PinnedHTTPSDelegate::TlsBinding tls{delegate};
     TransferClientConfig config;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     std::unique_ptr<CURL, EasyDeleter> easy;
@@ -83,6 +95,7 @@ struct PinnedHTTPSSession::Engine {
         Engine* engine = nullptr;
         quint64 generation = 0;
         const HttpRequest* request = nullptr;
+        HttpBodySink* sink = nullptr; // the request's, when it streams the body
         HttpReply reply;
         qint64 capacity = 0; // the body buffer may hold at most this much
         qint64 received = 0;
@@ -167,17 +180,33 @@ struct PinnedHTTPSSession::Engine {
                 return 0;
             }
             t.capacity = limit;
-            const qint64 initial
-                = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes : std::max<qint64>(announced, 0);
-            t.reply.body = QByteArray(initial, Qt::Uninitialized);
+            if (t.sink) {
+                t.reply.status = int(status);
+                t.reply.announcedLength = announced;
+                if (!t.sink->begin(t.reply)) {
+                    t.stoppedEarly = true;
+                    return 0;
+                }
+            } else {
+                const qint64 initial
+                    = t.request->expectedBodyBytes >= 0 ? t.request->expectedBodyBytes : std::max<qint64>(announced, 0);
+                t.reply.body = QByteArray(initial, Qt::Uninitialized);
+            }
         }
         if (t.received + length > t.capacity) {
             t.reply.bodyOverflowed = true;
             return 0;
         }
-        if (t.received + length > t.reply.body.size())
-            t.reply.body.resize(std::max(t.received + length, std::min(t.capacity, t.reply.body.size() * 2)));
-        std::memcpy(t.reply.body.data() + t.received, data, size_t(length));
+        if (t.sink) {
+            if (!t.sink->write(data, size_t(length))) {
+                t.stoppedEarly = true;
+                return 0;
+            }
+        } else {
+            if (t.received + length > t.reply.body.size())
+                t.reply.body.resize(std::max(t.received + length, std::min(t.capacity, t.reply.body.size() * 2)));
+            std::memcpy(t.reply.body.data() + t.received, data, size_t(length));
+        }
         t.received += length;
         return size_t(length);
     }
@@ -199,12 +228,43 @@ struct PinnedHTTPSSession::Engine {
         return 0;
     }
 
+    // The request's reply; a body sink hears of its end on every path.
     HttpReply perform(const HttpRequest& request, quint64 since)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        HttpReply reply = transfer(request, since);
+        if (request.bodySink)
+            request.bodySink->finish(reply);
+        logOutcome(request, reply, std::chrono::steady_clock::now() - started);
+        return reply;
+    }
+
+    static void logOutcome(const HttpRequest& request, const HttpReply& reply, std::chrono::nanoseconds took)
+    {
+        // The path only: a query could carry something of the phone's.
+        const QString what = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.url.path();
+        const qint64 milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+        if (reply.failure && !reply.isCancelled()) {
+            const QString after = reply.status
+                ? QStringLiteral("HTTP %1 and %2 body bytes").arg(reply.status).arg(reply.bodyBytes)
+                : QStringLiteral("no reply");
+            qCWarning(transferLog).noquote()
+                << what << "failed after" << milliseconds << "ms," << after << "in:" << reply.failure->description();
+        } else if (reply.failure) {
+            qCDebug(transferLog).noquote() << what << "cancelled:" << reply.failure->description();
+        } else {
+            qCDebug(transferLog).noquote()
+                << what << "HTTP" << reply.status << reply.bodyBytes << "body bytes in" << milliseconds << "ms";
+        }
+    }
+
+    HttpReply transfer(const HttpRequest& request, quint64 since)
     {
         Transfer t;
         t.engine = this;
         t.generation = since;
         t.request = &request;
+        t.sink = request.bodySink.get();
         if (isCancelled(since)) {
             t.reply.failure = cancelledError();
             return t.reply;
@@ -237,7 +297,7 @@ struct PinnedHTTPSSession::Engine {
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L); // the pin replaces the host name check
         curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L); // every connection shows its certificate
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &PinnedHTTPSDelegate::installOnContext);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &delegate);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls);
         // The pin decides alone, so no CA store is needed (nor loaded, unless
         // a test names one to show that it changes nothing).
         const QByteArray caFile = config.certificateAuthorityFile.toUtf8();
@@ -272,6 +332,7 @@ struct PinnedHTTPSSession::Engine {
         }
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
+        tls.clientCertificateRequested = false;
         const CURLcode result = run();
 
         long status = 0;
@@ -280,14 +341,24 @@ struct PinnedHTTPSSession::Engine {
         curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         t.reply.status = int(status);
         t.reply.announcedLength = announced;
-        t.reply.body.truncate(t.received);
+        t.reply.body.truncate(t.sink ? 0 : t.received);
+        t.reply.bodyBytes = t.received;
         t.reply.bodyComplete = result == CURLE_OK;
         if (isCancelled(since)) {
             t.reply.failure = cancelledError();
+        } else if (tls.clientCertificateRequested) {
+            qCWarning(transferLog) << "The phone asked for a client certificate; the request is cancelled.";
+            t.reply.failure = challengeCancelled("a client certificate");
         } else if (t.idleTimedOut) {
             t.reply.failure = transportError(CURLE_OPERATION_TIMEDOUT, "");
         } else if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && (t.stoppedEarly || t.reply.bodyOverflowed))) {
             t.reply.failure = transportError(result, errorText);
+            // The phone ended the connection itself before the body's
+            // announced end, unlike a reset or a time-out.
+            t.reply.bodyCutShort = status != 0 && result == CURLE_PARTIAL_FILE;
+        } else if (PinnedHTTPSDelegate::isAuthenticationChallenge(t.reply.status, t.reply.headers)) {
+            qCWarning(transferLog) << "The phone answered with an authentication challenge; the request is cancelled.";
+            t.reply.failure = challengeCancelled("a password");
         }
         return t.reply;
     }

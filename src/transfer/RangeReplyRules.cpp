@@ -27,9 +27,10 @@ QString checkedRangeRequest(qint64 start, qint64 end, qint64 expectedTotal, cons
     return digest;
 }
 
-void checkRangeReply(
-    const HttpReply& reply, qint64 start, qint64 end, qint64 expectedTotal, const QString& expectedDigest)
+void checkRangeReplyHead(const HttpReply& reply, qint64 start, qint64 end, qint64 expectedTotal)
 {
+    if (reply.isCancelled() || (reply.failure && reply.status == 0))
+        throw *reply.failure;
     if (reply.status == 0)
         fail("File server returned no HTTP response.");
     if (reply.status != 206)
@@ -42,14 +43,29 @@ void checkRangeReply(
         || TransferProtocol::parseContentRange(QString::fromLatin1(*contentRange))
             != TransferProtocol::ContentRange{start, end, expectedTotal})
         fail("File server returned the wrong byte range.");
-    const qint64 length = end - start + 1;
-    if (!reply.bodyComplete || reply.bodyOverflowed || reply.body.size() != length
-        || reply.announcedLength != reply.body.size())
-        fail("Downloaded chunk length does not match the requested range.");
+}
+
+bool identityHeadersMatch(const HttpReply& reply, const QString& expectedDigest)
+{
     const auto sha256 = reply.header("x-orvo-sha256");
     const auto etag = reply.header("etag");
-    if (!sha256 || TransferProtocol::normalizedSHA256(QString::fromLatin1(*sha256)) != expectedDigest || !etag
-        || TransferProtocol::normalizedETagDigest(QString::fromLatin1(*etag)) != expectedDigest)
+    return sha256 && TransferProtocol::normalizedSHA256(QString::fromLatin1(*sha256)) == expectedDigest && etag
+        && TransferProtocol::normalizedETagDigest(QString::fromLatin1(*etag)) == expectedDigest;
+}
+
+void checkRangeReply(
+    const HttpReply& reply, qint64 start, qint64 end, qint64 expectedTotal, const QString& expectedDigest)
+{
+    checkRangeReplyHead(reply, start, end, expectedTotal);
+    // A time-out or a reset while the body was coming is the transport's
+    // failure; only a body the phone ended early is the wrong length.
+    if (reply.failure && !reply.bodyCutShort)
+        throw *reply.failure;
+    const qint64 length = end - start + 1;
+    if (!reply.bodyComplete || reply.bodyOverflowed || reply.bodyBytes != length
+        || reply.announcedLength != reply.bodyBytes)
+        fail("Downloaded chunk length does not match the requested range.");
+    if (!identityHeadersMatch(reply, expectedDigest))
         fail("File identity headers do not match the catalog.");
 }
 

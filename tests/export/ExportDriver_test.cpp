@@ -1,5 +1,7 @@
 #include "MediaFixtures.h"
 #include "support/Printing.h"
+#include "support/PrivateTmpfs.h"
+#include "support/SkipOrFail.h"
 
 #include "export/AlignmentReport.h"
 #include "export/DriftEngine.h"
@@ -444,6 +446,32 @@ TEST_F(ExportDriver, AFailureAfterTheFolderWasMadeRemovesIt)
         EXPECT_EQ(error.description(), "The document holds a number that is not finite.");
     }
     expectParentEmpty();
+}
+
+TEST_F(ExportDriver, AFullDiskFailsTheExportAndLeavesNoFolder)
+{
+    struct Case {
+        const char* name;
+        qint64 leftBytes;
+    };
+    // The timeline takes one page; the report does not fit after it.
+    const Case cases[] = {{"space for the timeline only", 4096}, {"no space at all", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PrivateTmpfs disk(256 * 1024);
+        if (!disk.unavailableReason().isEmpty())
+            ORVO_SKIP_OR_FAIL(disk.unavailableReason().toStdString());
+        const QString exports = disk.path() + QStringLiteral("/exports");
+        ASSERT_TRUE(QDir().mkpath(exports));
+        ASSERT_TRUE(disk.fillLeaving(c.leftBytes));
+        try {
+            DriftEngine::exportTake(project, twoClipTake(), exports, clock);
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const FileSystemError& error) {
+            EXPECT_TRUE(error.description().endsWith(QStringLiteral("No space left on device"))) << error.what();
+        }
+        EXPECT_EQ(QDir(exports).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
 }
 
 // QCoro 0.8's waitFor never returns when the awaited task throws, so the

@@ -61,6 +61,14 @@ QList<Recipe> encodedRecipes()
                 QStringLiteral("testsrc2=size=160x90:rate=30000/1001"), QStringLiteral("-frames:v"),
                 QStringLiteral("30")}
                 + h264},
+        // As a phone writes it: movie and track time scale 600, so 301
+        // frames at 30 fps last 6020/600 s.
+        {QStringLiteral("timescale-600.mov"),
+            video2s
+                + QStringList{QStringLiteral("-frames:v"), QStringLiteral("301"),
+                    QStringLiteral("-video_track_timescale"), QStringLiteral("600"), QStringLiteral("-movie_timescale"),
+                    QStringLiteral("600")}
+                + h264},
         {QStringLiteral("audio-only.m4a"), sine(440) + QStringList{QStringLiteral("-t"), QStringLiteral("1")} + aac},
         {QStringLiteral("two-audio.mov"),
             video2s + sine(440) + sine(880)

@@ -197,6 +197,15 @@ TEST(MediaInspection, ReadsRealFiles)
     }
 }
 
+TEST(MediaInspection, DurationIsTheMovieHeadersExactFraction)
+{
+    // Rounded to microseconds it would be 10.033333 s, and the last of its
+    // 301 frames would not fit on a 30 fps timeline.
+    const MediaInfo info = DriftEngine::mediaInfo(mediaFixture(QStringLiteral("timescale-600.mov")));
+    EXPECT_EQ(info.duration, 6020.0 / 600.0);
+    EXPECT_EQ(std::floor(30 * info.duration), 301);
+}
+
 TEST(MediaInspection, RefusesFilesOfTheWrongShape)
 {
     const struct {

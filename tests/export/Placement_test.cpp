@@ -34,9 +34,13 @@ TEST(Placement, SnapsToWholeTimelineFrames)
         {"starts before the reference", 30, -2, 1, 10, 0, 8, 2, 10},
         {"starts after the reference", 30, 1.25, 1, 5, 38.0 / 30, 149.0 / 30, 1.0 / 60, 299.0 / 60},
         {"retimed", 30, 0.5, 1.0005, 2, 0.5, 2, 0, 2 / 1.0005},
-        // 30 frames of media at the same rate: r x D falls just short of 30 in
-        // doubles, and the end frame is its floor.
-        {"NTSC rate", 30000.0 / 1001, 0, 1, 1.001, 0, 29 / (30000.0 / 1001), 0, 29 / (30000.0 / 1001)},
+        // Whole frames of media whose r x D falls a few ulps short of the whole
+        // number in doubles keep their last frame.
+        {"NTSC rate", 30000.0 / 1001, 0, 1, 1.001, 0, 30 / (30000.0 / 1001), 0, 1.001},
+        {"123 frames over a 600 timescale", 30, 0, 1, 2460.0 / 600, 0, 123.0 / 30, 0, 123.0 / 30},
+        {"301 frames over a 600 timescale", 30, 0, 1, 6020.0 / 600, 0, 301.0 / 30, 0, 301.0 / 30},
+        // An offset of half a second plus float noise still starts at frame 15.
+        {"offset with float noise", 30, 0.5 + 1e-12, 1, 2, 0.5, 2, 0, 2 - 1e-12},
     };
     for (const auto& c : cases) {
         const Placement p = Placement::snapped(c.rate, correction(c.offset, c.slope), c.media, QStringLiteral("cam"));

@@ -3,6 +3,7 @@
 #include "CameraStatusEnvelope.h"
 #include "live/LiveCameraDiscovery.h"
 #include "live/ProbeRevisionRule.h"
+#include "live/SnapshotOrdering.h"
 #include "support/EventLoop.h"
 #include "support/Printing.h"
 
@@ -339,4 +340,46 @@ TEST_F(ActiveScanTest, ProbeReplyOfACameraHeardOverUDPMeanwhileIsDropped)
     ASSERT_TRUE(waitForIdle(events));
     EXPECT_EQ(cameras.probedCameras(), QStringList{"cam-1"});
     EXPECT_EQ(findCamera(discovery, "cam-1")->name, "Heard meanwhile");
+}
+
+TEST_F(ActiveScanTest, ACameraDroppedFromTheOrderingLosesItsUDPHistory)
+{
+    LoopbackCameras cameras(loopbackNetwork(20));
+    scanHosts = {cameras.host(1)};
+    LiveCameraDiscovery discovery(configFor(cameras, 10000ms));
+    PublishedEvents events(discovery);
+    ASSERT_TRUE(waitUntil([&] { return discovery.boundPort() != 0; }));
+    SimulatedCameraConfig sending;
+    sending.destinationPort = discovery.boundPort();
+    SimulatedCamera& camera = cameras.add(1, sending);
+    SimulatedCamera& crowd = cameras.add(2, sending);
+
+    // As in the test above, cam-1 is heard over UDP while its probe waits,
+    // which alone would get the probe's answer dropped.
+    camera.setAccepting(false);
+    discovery.rescan();
+    ASSERT_TRUE(waitUntil([&] { return discovery.isActiveScanning(); }));
+    spin(100ms);
+    camera.sendStatus();
+    ASSERT_TRUE(waitUntil([&] { return findCamera(discovery, "cam-1"); }));
+
+    // Then as many other cameras as the ordering tracks: cam-1, the first
+    // added, is dropped from it, and its UDP revision with it. Sent in small
+    // batches so that no datagram is lost to a full socket buffer.
+    const QString session = QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+    for (int i = 0; i < SnapshotOrdering::maximumTrackedPeers; ++i) {
+        const QString id = QStringLiteral("crowd-%1").arg(i);
+        crowd.sendRaw(statusPacket(id, id, session, 1));
+        if (i % 16 == 15) {
+            ASSERT_TRUE(waitUntil([&] { return findCamera(discovery, id); })) << i;
+        }
+    }
+
+    // Now the probe's answer is judged as for a camera never heard over UDP.
+    camera.setIdentityScript(
+        rawReply(SimulatedCamera::framed(statusPacket("cam-1", "Probe", camera.sessionID(), camera.sequence() + 5))));
+    camera.setAccepting(true);
+    ASSERT_TRUE(waitForIdle(events));
+    EXPECT_EQ(cameras.probedCameras(), QStringList{"cam-1"});
+    EXPECT_EQ(findCamera(discovery, "cam-1")->name, "Probe");
 }

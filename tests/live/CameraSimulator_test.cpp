@@ -52,9 +52,9 @@ QByteArray receiveStream(int fd, qsizetype count)
     return bytes;
 }
 
-SimFd connectTo(const QString& address, quint16 port)
+UniqueFd connectTo(const QString& address, quint16 port)
 {
-    SimFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_in to = *sockets::ipv4Address(address, port);
     EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
     return fd;
@@ -62,7 +62,7 @@ SimFd connectTo(const QString& address, quint16 port)
 
 TEST(CameraSimulator, StatusDatagramsCarryTheChosenOrderingKeys)
 {
-    SimFd desktop = sockets::boundUDP("127.0.0.1", 0);
+    UniqueFd desktop = sockets::boundUDP("127.0.0.1", 0);
     CameraSimulator simulator;
     SimulatedCameraConfig config;
     config.address = "127.0.0.2";
@@ -109,7 +109,7 @@ TEST(CameraSimulator, AnswersIdentityProbesAndRecordsThem)
     config.id = "probed";
     SimulatedCamera& camera = simulator.addCamera(config);
 
-    SimFd probe = connectTo(camera.address(), camera.tcpPort());
+    UniqueFd probe = connectTo(camera.address(), camera.tcpPort());
     ASSERT_EQ(::send(probe.get(), "\x03", 1, MSG_NOSIGNAL), 1);
     const QByteArray header = receiveStream(probe.get(), 4);
     ASSERT_EQ(header.size(), 4);
@@ -120,11 +120,11 @@ TEST(CameraSimulator, AnswersIdentityProbesAndRecordsThem)
     EXPECT_EQ(packet->cameraID(), "probed");
 
     camera.setIdentityScript(IdentityScript{.rawReply = SimulatedCamera::framed("{}").left(3)});
-    SimFd shortProbe = connectTo(camera.address(), camera.tcpPort());
+    UniqueFd shortProbe = connectTo(camera.address(), camera.tcpPort());
     ASSERT_EQ(::send(shortProbe.get(), "\x03", 1, MSG_NOSIGNAL), 1);
     EXPECT_EQ(receiveStream(shortProbe.get(), 3), SimulatedCamera::framed("{}").left(3));
 
-    SimFd preview = connectTo(camera.address(), camera.tcpPort());
+    UniqueFd preview = connectTo(camera.address(), camera.tcpPort());
     ASSERT_EQ(::send(preview.get(), "\x04", 1, MSG_NOSIGNAL), 1);
     EXPECT_TRUE(receiveStream(preview.get(), 1).isEmpty()); // no preview handler: closed
 
@@ -169,7 +169,7 @@ TEST(CameraSimulator, AnswersTransferModeCommandsWithTheScriptedReplies)
     config.udpPort = 0;
     config.id = "cam";
     SimulatedCamera& camera = simulator.addCamera(config);
-    SimFd desktop = sockets::boundUDP("127.0.0.1", 0);
+    UniqueFd desktop = sockets::boundUDP("127.0.0.1", 0);
     const sockaddr_in to = *sockets::ipv4Address(camera.address(), camera.udpPort());
     for (const Case& c : cases) {
         camera.setTransferModeScript(c.script);

@@ -2,9 +2,9 @@
 
 #include "CameraSimulator.h"
 #include "LiveTestSupport.h"
-#include "SimFd.h"
 #include "live/LiveCameraDiscovery.h"
 #include "live/LiveLinkConfig.h"
+#include "live/UniqueFd.h"
 
 #include <QList>
 #include <QString>
@@ -48,8 +48,8 @@ public:
 
 private:
     QString m_network;
-    camerasim::SimFd m_tcpHolder;
-    camerasim::SimFd m_udpHolder;
+    UniqueFd m_tcpHolder;
+    UniqueFd m_udpHolder;
     camerasim::CameraSimulator m_simulator;
     quint16 m_tcpPort = 0;
     quint16 m_udpPort = 0;

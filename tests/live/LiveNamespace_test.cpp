@@ -1,5 +1,5 @@
 #include "LiveTestSupport.h"
-#include "NetworkNamespaces.h"
+#include "TestNamespaces.h"
 
 #include "CameraSimulator.h"
 #include "live/LiveCameraDiscovery.h"
@@ -26,7 +26,7 @@ using test::waitUntil;
 TEST(LiveDiscoveryInNamespace, HearsTheMulticastGroupOnInterfacesThatComeUpLater)
 {
     ORVO_REQUIRE_NETWORK_NAMESPACES();
-    test::NetworkNamespaces namespaces;
+    test::TestNamespaces namespaces;
     const QString desk = namespaces.add(QStringLiteral("orvo-desk"));
     const QString cam = namespaces.add(QStringLiteral("orvo-cam"));
     ASSERT_FALSE(desk.isEmpty() || cam.isEmpty());

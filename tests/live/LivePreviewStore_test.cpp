@@ -1,6 +1,6 @@
-#include "LiveCameraFixture.h"
-#include "ManualClock.h"
+#include "PreviewCameraFixture.h"
 #include "PreviewServer.h"
+#include "SteppedClock.h"
 #include "live/LivePreviewStore.h"
 #include "support/EventLoop.h"
 #include "support/Printing.h"
@@ -105,7 +105,7 @@ protected:
         return config;
     }
 
-    test::ManualClock clock{QDateTime::currentDateTimeUtc()};
+    previewtest::SteppedClock clock{QDateTime::currentDateTimeUtc()};
     FakeRuns runs;
 };
 
@@ -119,8 +119,8 @@ TEST_F(LivePreviewStoreTest, FramesTextsAndTransportsArePublishedOnTheMainThread
     QObject::connect(&store, &PreviewStreamSource::wallFrameChanged, &store,
         [&] { offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread(); });
 
-    const QList<LiveCamera> cameras{
-        test::liveCamera("a", "127.0.0.2", clock.wall()), test::liveCamera("b", "127.0.0.3", clock.wall())};
+    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.wall()),
+        previewtest::liveCamera("b", "127.0.0.3", clock.wall())};
     store.select({"b"});
     store.start(cameras);
     const auto aWall = runs.waitFor("a", ORVOPreviewProfile::wall);
@@ -163,7 +163,7 @@ TEST_F(LivePreviewStoreTest, ABusyMainThreadReceivesOnlyTheLatestFrameOfEachStre
 {
     LivePreviewStore store(fakeConfig());
     const auto wallSpy = record(store, &PreviewStreamSource::wallFrameChanged);
-    const QList<LiveCamera> cameras{test::liveCamera("a", "127.0.0.2", clock.wall())};
+    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.wall())};
     store.start(cameras);
     const auto run = runs.waitFor("a", ORVOPreviewProfile::wall);
     ASSERT_TRUE(run);
@@ -191,7 +191,7 @@ TEST_F(LivePreviewStoreTest, ABusyMainThreadReceivesOnlyTheLatestFrameOfEachStre
 TEST_F(LivePreviewStoreTest, StopWithdrawsTheRunsAndStartBeginsNewOnesAtOnce)
 {
     LivePreviewStore store(fakeConfig());
-    const QList<LiveCamera> cameras{test::liveCamera("a", "127.0.0.2", clock.wall())};
+    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.wall())};
     store.start(cameras);
     const auto first = runs.waitFor("a", ORVOPreviewProfile::wall);
     ASSERT_TRUE(first);
@@ -218,7 +218,7 @@ TEST_F(LivePreviewStoreTest, StopWithdrawsTheRunsAndStartBeginsNewOnesAtOnce)
 TEST_F(LivePreviewStoreTest, RunsThatOutliveTheirStoreAreWithdrawnAndReportToNobody)
 {
     auto store = std::make_unique<LivePreviewStore>(fakeConfig());
-    store->start({test::liveCamera("a", "127.0.0.2", clock.wall())});
+    store->start({previewtest::liveCamera("a", "127.0.0.2", clock.wall())});
     const auto run = runs.waitFor("a", ORVOPreviewProfile::wall);
     ASSERT_TRUE(run);
     store.reset();
@@ -293,9 +293,9 @@ TEST(LivePreviewStoreEndToEnd, SimulatedCamerasFillFramesTransportsAndErrors)
     ASSERT_NE(cameras.port(), 0);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // d has no preview service at all: its connections are refused.
-    const QList<LiveCamera> list{test::liveCamera("a", "127.13.2.1", now, -60),
-        test::liveCamera("b", "127.13.2.2", now, -60), test::liveCamera("c", "127.13.2.3", now, -60),
-        test::liveCamera("d", "127.13.2.4", now, -60)};
+    const QList<LiveCamera> list{previewtest::liveCamera("a", "127.13.2.1", now, -60),
+        previewtest::liveCamera("b", "127.13.2.2", now, -60), previewtest::liveCamera("c", "127.13.2.3", now, -60),
+        previewtest::liveCamera("d", "127.13.2.4", now, -60)};
 
     LivePreviewStore store(realConfig(cameras.port()));
     store.select({"a", "b"});
@@ -350,7 +350,7 @@ TEST(LivePreviewStoreEndToEnd, StopAndDestructionReturnAtOnceAndBlockedRunsHangU
     ASSERT_NE(cameras.port(), 0);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<LiveCamera> list{
-        test::liveCamera("a", "127.13.3.1", now, -60), test::liveCamera("b", "127.13.3.2", now, -60)};
+        previewtest::liveCamera("a", "127.13.3.1", now, -60), previewtest::liveCamera("b", "127.13.3.2", now, -60)};
     LivePreviewConfig config = realConfig(cameras.port());
     config.client.persistentTimeout = 30s;
     config.client.singleFrameTimeout = 30s;

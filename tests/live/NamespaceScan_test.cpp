@@ -1,5 +1,6 @@
 #include "CameraSimulator.h"
 #include "NetworkNamespacePair.h"
+#include "TestNamespaces.h"
 #include "live/IPv4Address.h"
 #include "live/LiveCameraDiscovery.h"
 #include "support/EventLoop.h"
@@ -38,12 +39,7 @@ struct ProbeTargets {
 TEST(NamespaceScan, FindsTheCameraOnItsLinkAndPassesOverTheTunnel)
 {
     sim::NetworkNamespacePair network;
-    const QString reason = network.setUp();
-    if (!reason.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "the namespace scan must run in CI: " << reason.toStdString();
-        GTEST_SKIP() << "no network namespaces: " << reason.toStdString();
-    }
+    ORVO_SKIP_WITHOUT_NETWORK_NAMESPACES(network.setUp());
 
     camerasim::CameraSimulator simulator;
     {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace orvo::test {
+namespace orvo::previewtest {
 
 // The published maps alone, fed the updates a schedule posts, as the store's
 // main thread would apply them.
@@ -30,4 +30,4 @@ public:
     }
 };
 
-} // namespace orvo::test
+} // namespace orvo::previewtest

@@ -73,8 +73,8 @@ TEST(PreviewOutbox, MergedUpdatesLeaveTheSameMapsAsEveryUpdateInTurn)
     const QDateTime at = QDateTime::currentDateTimeUtc();
 
     for (int sequence = 0; sequence < 400; ++sequence) {
-        test::PreviewMaps oneByOne;
-        test::PreviewMaps merged;
+        previewtest::PreviewMaps oneByOne;
+        previewtest::PreviewMaps merged;
         PreviewOutbox outbox;
         const int length = 1 + int(random() % 40);
         for (int step = 0; step < length; ++step) {

@@ -1,6 +1,6 @@
-#include "LiveCameraFixture.h"
-#include "ManualClock.h"
+#include "PreviewCameraFixture.h"
 #include "PreviewMaps.h"
+#include "SteppedClock.h"
 #include "live/PreviewSchedule.h"
 #include "support/Printing.h"
 
@@ -42,7 +42,7 @@ public:
     QList<Started> started;
     QList<quint64> withdrawn;
     int errorUpdates = 0;
-    test::PreviewMaps maps;
+    previewtest::PreviewMaps maps;
 };
 
 class PreviewScheduleTest : public ::testing::Test {
@@ -51,7 +51,7 @@ protected:
     // says otherwise: heard "in the future".
     LiveCamera camera(const QString& id, const QString& host, const QString& role = "camera") const
     {
-        return test::liveCamera(id, host, clock.wall(), -3600, role);
+        return previewtest::liveCamera(id, host, clock.wall(), -3600, role);
     }
 
     void advance(std::chrono::milliseconds by)
@@ -95,7 +95,7 @@ protected:
         schedule.frame(run.key, run.token, image, transport);
     }
 
-    test::ManualClock clock;
+    previewtest::SteppedClock clock;
     RecordingEffects effects;
     PreviewSchedule schedule{clock.clock(), effects};
 };
@@ -383,7 +383,7 @@ TEST_F(PreviewScheduleTest, StopThenStartIgnoresTheOldRunsAndStartsNewOnesAtOnce
 TEST_F(PreviewScheduleTest, AStreamWhoseCameraFellSilentIsNotRestartedEvenWithoutAReconcile)
 {
     const PreviewStreamKey key{"a", wall};
-    schedule.start({test::liveCamera("a", "127.0.0.2", clock.wall())});
+    schedule.start({previewtest::liveCamera("a", "127.0.0.2", clock.wall())});
     fail(lastRun(key));
     advance(500ms);
     ASSERT_EQ(runsOf(key), 2);
@@ -396,7 +396,7 @@ TEST_F(PreviewScheduleTest, AStreamWhoseCameraFellSilentIsNotRestartedEvenWithou
     EXPECT_EQ(runsOf(key), 2);
 
     // A run ending while its camera is offline is neither counted nor shown.
-    schedule.update({test::liveCamera("a", "127.0.0.2", clock.wall())});
+    schedule.update({previewtest::liveCamera("a", "127.0.0.2", clock.wall())});
     ASSERT_EQ(runsOf(key), 3);
     const int count = schedule.failureCount(key);
     const int errors = effects.errorUpdates;

@@ -1,4 +1,4 @@
-#include "LiveCameraFixture.h"
+#include "PreviewCameraFixture.h"
 #include "live/LivePreviewRoster.h"
 #include "live/ORVOPreviewClient.h"
 #include "live/ORVOPreviewError.h"
@@ -143,7 +143,7 @@ TEST(PreviewVocabulary, EffectivePolicyResolvesAutomaticFromEveryCamerasCapabili
 TEST(PreviewVocabulary, RosterKeepsTheFirstFourOnlineNonDirectorCamerasInGivenOrder)
 {
     const QDateTime now(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
-    using test::liveCamera;
+    using previewtest::liveCamera;
     struct Row {
         const char* what;
         QList<LiveCamera> cameras;

@@ -2,6 +2,7 @@
 #include "live/TransferModeMessages.h"
 #include "live/TransferModeReply.h"
 #include "live/TransferModeReplyMatch.h"
+#include "model/UUIDText.h"
 
 #include "support/Printing.h"
 
@@ -147,7 +148,7 @@ TEST(TransferModeCommand, RequestIDsAreFreshUpperCaseUUIDText)
 {
     const QString first = newTransferRequestID();
     const QString second = newTransferRequestID();
-    EXPECT_TRUE(isStrictUUIDText(first)) << first.toStdString();
+    EXPECT_TRUE(isStandardUUIDText(first)) << first.toStdString();
     EXPECT_EQ(first, first.toUpper());
     EXPECT_NE(first, second);
 }

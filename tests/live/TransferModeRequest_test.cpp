@@ -4,6 +4,7 @@
 #include "RecordedCameraRequest.h"
 #include "live/LiveCameraDiscovery.h"
 #include "live/TransferModeCommand.h"
+#include "model/UUIDText.h"
 #include "support/EventLoop.h"
 #include "support/Printing.h"
 
@@ -157,7 +158,7 @@ TEST_F(TransferModeTest, CommandGoesToTheCameraAndItsApprovalIsShown)
     start(20, 400ms);
     const LiveCamera camera = onlineCamera(1);
     const QString requestID = discovery->requestTransferMode(camera, kCollector, "  Edit \t Bay\n  Mac ");
-    EXPECT_TRUE(isStrictUUIDText(requestID)) << requestID.toStdString();
+    EXPECT_TRUE(isStandardUUIDText(requestID)) << requestID.toStdString();
     EXPECT_EQ(requestID, requestID.toUpper());
     // Nothing is published during the call.
     EXPECT_FALSE(discovery->transferModeRequest());
@@ -344,7 +345,7 @@ TEST_F(TransferModeTest, RefusedAtOnceWithoutSending)
             return discovery->transferModeRequest() && discovery->transferModeRequest()->requestID != before;
         })) << c.name;
         const TransferModeRequestState shown = *discovery->transferModeRequest();
-        EXPECT_TRUE(isStrictUUIDText(shown.requestID)) << c.name;
+        EXPECT_TRUE(isStandardUUIDText(shown.requestID)) << c.name;
         EXPECT_EQ(shown, state(shown.requestID, camera, "This camera is not ready for a transfer request.", true))
             << c.name;
     }

@@ -100,10 +100,19 @@ TEST(SafeIdentifier, Table)
         {"\U0001F4F7cam", "cam"},
         {"\U0001F1E9\U0001F1EA-x", "x"}, // one flag is one character
         {"tab\there", "tab-here"},
+        // Full lower-casing: a final sigma, a capital with a dot above.
+        {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c2"},
+        {"\u0130stanbul", "i\u0307stanbul"},
+        // A prepended mark joins the "/" after it into one character that
+        // starts with a letter; the "/" still goes, so it is one folder name.
+        {"\U000111C2/..\U000111C2/x", "\U000111C2---\U000111C2-x"},
+        {"\U000111C2/", "\U000111C2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(safeIdentifier(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
+        const QString safe = safeIdentifier(QString::fromUtf8(c.input));
+        EXPECT_EQ(safe, QString::fromUtf8(c.expected));
+        EXPECT_FALSE(safe.contains(QLatin1Char('/')) || safe.contains(QChar(u'\0')));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "store/CollectorIdentity.h"
+#include "model/UUIDText.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "store/CollectorIdentity.h"
+#include "model/UUIDText.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ using namespace orvo::test;
 namespace {
 
 const QString collectorError
-    = QStringLiteral("Could not persist this Mac's collector identity; a temporary identity will be used.");
+    = QStringLiteral("Could not persist this computer's collector identity; a temporary identity will be used.");
 
 bool isLowercaseUUID(const QString& value)
 {

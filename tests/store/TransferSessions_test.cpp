@@ -593,6 +593,39 @@ TEST_F(TransferSessionsTest, IdsWithoutSafeCharactersKeepTheirFolderLevels)
     EXPECT_EQ(QDir(folders.recordings()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"_"});
 }
 
+TEST_F(TransferSessionsTest, ClipsWhoseFolderNamesCoincideNeverShareAFile)
+{
+    // Cameras "Cam A" and "cam.a", one clip id in upper and in lower case:
+    // one folder-safe form each, so one usual destination for both.
+    const QString clipId = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    SimulatedClip first = clipFor("Cam A", "A.mov", 3000, 121);
+    first.clipId = clipId;
+    SimulatedClip second = clipFor("cam.a", "A.mov", 5000, 122);
+    second.clipId = clipId.toLower();
+    const SimulatedClip apart = clipFor("cam-b", "A.mov", 1000, 123);
+    for (const SimulatedClip& clip : {first, second, apart})
+        phoneA->addClip(clip);
+    ASSERT_TRUE(pair(*phoneA)) << messages(*store).join("\n").toStdString();
+    selectSimulatedTake();
+
+    await(store->downloadSelectedTake());
+
+    EXPECT_FALSE(store->errorMessage().has_value()) << store->errorMessage()->toStdString();
+    const QString take = folders.recordings() + QLatin1Char('/') + store->selectedProject()->id.toLower()
+        + QStringLiteral("/take-001/");
+    for (const SimulatedClip& clip : {first, second}) {
+        SCOPED_TRACE(clip.clipId.toStdString());
+        const QString path = destinationOf(clip);
+        EXPECT_TRUE(path.startsWith(take + QStringLiteral("cam-a/") + clipId.toLower() + QLatin1Char('-')))
+            << path.toStdString();
+        EXPECT_EQ(readFile(path), generatedBytes(clip));
+    }
+    EXPECT_NE(destinationOf(first), destinationOf(second));
+    // A clip that shares nothing keeps its usual place.
+    EXPECT_EQ(
+        destinationOf(apart), take + QStringLiteral("cam-b/") + apart.clipId.toLower() + QStringLiteral("/A.mov"));
+}
+
 TEST_F(TransferSessionsTest, StoreGoneWhileARangeIsInFlight)
 {
     const SimulatedClip clip = clipFor("cam-a", "A.mov", 2 * MiB, 111);
@@ -613,4 +646,151 @@ TEST_F(TransferSessionsTest, StoreGoneWhileARangeIsInFlight)
     ASSERT_FALSE(partial.isEmpty());
     EXPECT_EQ(QFileInfo(partial).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(partial).path() + QStringLiteral("/A.mov")));
+}
+
+namespace {
+
+// Where the partial file of a clip of the simulated take lives before any
+// download made it.
+QString partialPathOf(const StoreFolders& folders, const AppStore& store, const SimulatedClip& clip)
+{
+    return QStringLiteral("%1/%2/take-001/%3/%4/%5.part")
+        .arg(folders.recordings(), store.selectedProject()->id.toLower(), clip.cameraId, clip.clipId.toLower(),
+            clip.fileName);
+}
+
+} // namespace
+
+TEST_F(TransferSessionsTest, ARangeThatFailsLeavesThePartialAtItsStart)
+{
+    AppStoreServices services = StoreFolders::pinnedServices();
+    services.transferConfig.requestTimeout = 10s;
+    services.transferConfig.idleTimeout = 300ms;
+    services.transferConfig.clock = Clock::system();
+    store = folders.makeStore(std::move(services));
+    const SimulatedClip clip = clipFor("cam-a", "Long.mov", 20 * MiB, 121);
+    phoneA->addClip(clip);
+    ASSERT_TRUE(pair(*phoneA));
+    selectSimulatedTake();
+    // An earlier run kept the first range.
+    const QString partial = partialPathOf(folders, *store, clip);
+    writeFile(partial, generatedBytes(clip).left(chunk));
+
+    const QString length = QStringLiteral("Downloaded chunk length does not match the requested range.");
+    struct Case {
+        const char* name;
+        ReplyFault reply;
+        RangeFault range;
+        QString message; // empty: the transport's own text
+    };
+    RangeFault otherFile;
+    otherFile.sha256.value = QByteArray(64, 'e');
+    RangeFault longBody;
+    longBody.bodyLengthDelta = 4096;
+    const Case cases[] = {
+        {"cut short by the phone", ReplyFault{.dropAfterBodyBytes = 3 * MiB}, {}, length},
+        {"connection reset", ReplyFault{.resetAfterBodyBytes = 3 * MiB}, {}, QString()},
+        {"stalled", ReplyFault{.holdAfterBodyBytes = 3 * MiB}, {},
+            QStringLiteral("The camera did not answer in time.")},
+        {"another file's identity", {}, otherFile, QStringLiteral("File identity headers do not match the catalog.")},
+        {"longer than the range", {}, longBody, length},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phoneA->clearFaults();
+        ASSERT_TRUE(pair(*phoneA));
+        phoneA->setReplyFault(Route::file, c.reply);
+        phoneA->setRangeFault(c.range);
+        phoneA->clearRequests();
+
+        await(store->downloadSelectedTake());
+        phoneA->releaseHeld();
+
+        EXPECT_EQ(rangesAsked(*phoneA), (QList<QPair<qint64, qint64>>{{chunk, 2 * chunk - 1}}));
+        EXPECT_EQ(readFile(partial), generatedBytes(clip).left(chunk));
+        const TransferStatus failed = store->transfers().last();
+        EXPECT_EQ(failed.phase, TransferPhase::failed);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(failed.message, c.message);
+        }
+        EXPECT_EQ(*store->errorMessage(), QStringLiteral("Download failed for Long.mov: ") + failed.message);
+        EXPECT_TRUE(store->transferSessions().isEmpty());
+    }
+}
+
+TEST_F(TransferSessionsTest, ResumesAPartialLeftInTheMiddleOfARange)
+{
+    // A run killed while a range was streaming in kept part of that range.
+    const SimulatedClip clip = clipFor("cam-a", "Long.mov", 20 * MiB + 7, 131);
+    phoneA->addClip(clip);
+    ASSERT_TRUE(pair(*phoneA));
+    selectSimulatedTake();
+    const qint64 kept = chunk + 1234567;
+    writeFile(partialPathOf(folders, *store, clip), generatedBytes(clip).left(kept));
+    phoneA->clearRequests();
+    QList<TransferStatus> rows;
+    QObject::connect(store.get(), &AppStore::transfersChanged, [&] { rows.append(store->transfers().last()); });
+
+    await(store->downloadSelectedTake());
+
+    EXPECT_FALSE(store->errorMessage().has_value()) << store->errorMessage()->toStdString();
+    EXPECT_EQ(rangesAsked(*phoneA),
+        (QList<QPair<qint64, qint64>>{{kept, kept + chunk - 1}, {kept + chunk, clip.sizeBytes - 1}}));
+    QStringList messages;
+    QList<qint64> completed;
+    for (const TransferStatus& row : rows) {
+        messages.append(row.message);
+        completed.append(row.completedBytes);
+    }
+    EXPECT_EQ(messages,
+        (QStringList{"Resuming", "Downloading", "Downloading", "Checking SHA-256", QStringLiteral("Verified")}));
+    EXPECT_EQ(completed, (QList<qint64>{kept, kept + chunk, clip.sizeBytes, clip.sizeBytes, clip.sizeBytes}));
+    EXPECT_EQ(readFile(destinationOf(clip)), generatedBytes(clip));
+}
+
+TEST_F(TransferSessionsTest, TheFinalCheckCatchesAFlippedBit)
+{
+    const SimulatedClip clip = clipFor("cam-a", "A.mov", 2 * chunk + 5, 141);
+    phoneA->addClip(clip);
+    struct Case {
+        const char* name;
+        std::optional<qint64> servedFlip; // a bit flipped in what the phone sends
+        std::optional<qint64> keptFlip; // a bit flipped in the partial an earlier run left
+    };
+    const Case cases[] = {
+        {"in a served range", chunk + 4242, std::nullopt},
+        {"in the partial file resumed", std::nullopt, 4242},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phoneA->clearFaults();
+        ASSERT_TRUE(pair(*phoneA));
+        selectSimulatedTake();
+        const QString partial = partialPathOf(folders, *store, clip);
+        QFile::remove(partial);
+        if (c.keptFlip) {
+            QByteArray earlier = generatedBytes(clip).left(chunk + 99);
+            earlier[*c.keptFlip] = char(earlier[*c.keptFlip] ^ 0x01);
+            writeFile(partial, earlier);
+        }
+        RangeFault flip;
+        flip.flipBitAtFileOffset = c.servedFlip;
+        phoneA->setRangeFault(flip);
+
+        await(store->downloadSelectedTake());
+
+        EXPECT_EQ(*store->errorMessage(),
+            QStringLiteral("Download failed for A.mov: Downloaded SHA-256 does not match the phone catalog."));
+        EXPECT_EQ(QFileInfo(partial).size(), 0);
+        EXPECT_TRUE(destinationOf(clip).isEmpty());
+        EXPECT_TRUE(store->transferSessions().isEmpty());
+    }
+
+    // Emptied, the partial file starts over cleanly.
+    phoneA->clearFaults();
+    ASSERT_TRUE(pair(*phoneA));
+    store->setErrorMessage(std::nullopt);
+    await(store->downloadSelectedTake());
+    EXPECT_FALSE(store->errorMessage().has_value());
+    EXPECT_EQ(readFile(destinationOf(clip)), generatedBytes(clip));
 }

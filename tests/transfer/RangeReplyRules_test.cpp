@@ -21,7 +21,7 @@ HttpReply goodReply()
     reply.status = 206;
     reply.headers = {{"accept-ranges", "bytes"}, {"content-range", "bytes 100-199/1000"},
         {"x-orvo-sha256", kDigest.toLatin1()}, {"etag", "\"sha256:" + kDigest.toLatin1() + "\""}};
-    reply.body = QByteArray(100, 'b');
+    reply.bodyBytes = 100;
     reply.announcedLength = 100;
     reply.bodyComplete = true;
     return reply;
@@ -75,6 +75,13 @@ TEST(RangeReplyRules, ReplyChecksInOrder)
         QString expected;
     };
     const QByteArray other = QByteArray(64, 'a');
+    // The body ended after 40 of its 100 bytes, in the way `kind` says.
+    const auto breakOff = [](HttpReply& r, TransportError::Kind kind, bool cutShort) {
+        r.bodyBytes = 40;
+        r.bodyComplete = false;
+        r.bodyCutShort = cutShort;
+        r.failure = TransportError(kind, QStringLiteral("stalled"));
+    };
     const Case cases[] = {
         {"good", [](HttpReply&) {}, QStringLiteral("<ok>")},
         {"no HTTP reply", [](HttpReply& r) { r.status = 0; }, QStringLiteral("File server returned no HTTP response.")},
@@ -107,7 +114,7 @@ TEST(RangeReplyRules, ReplyChecksInOrder)
             QStringLiteral("<ok>")},
         {"short body",
             [](HttpReply& r) {
-                r.body.chop(1);
+                r.bodyBytes = 99;
                 r.announcedLength = 99;
             },
             length},
@@ -115,6 +122,26 @@ TEST(RangeReplyRules, ReplyChecksInOrder)
         {"announced length differs", [](HttpReply& r) { r.announcedLength = 101; }, length},
         {"body cut off past its range", [](HttpReply& r) { r.bodyOverflowed = true; }, length},
         {"body broke off", [](HttpReply& r) { r.bodyComplete = false; }, length},
+        {"body cut short by the phone", [&](HttpReply& r) { breakOff(r, TransportError::Kind::connection, true); },
+            length},
+        {"body stalled", [&](HttpReply& r) { breakOff(r, TransportError::Kind::timedOut, false); },
+            QStringLiteral("transport: stalled")},
+        {"connection reset in the body", [&](HttpReply& r) { breakOff(r, TransportError::Kind::connection, false); },
+            QStringLiteral("transport: stalled")},
+        {"session ended in the body", [&](HttpReply& r) { breakOff(r, TransportError::Kind::cancelled, false); },
+            QStringLiteral("transport: stalled")},
+        {"head before a stalled body",
+            [&](HttpReply& r) {
+                breakOff(r, TransportError::Kind::timedOut, false);
+                r.headers.remove("content-range");
+            },
+            wrongRange},
+        {"no reply at all",
+            [](HttpReply& r) {
+                r = HttpReply();
+                r.failure = TransportError(TransportError::Kind::connection, QStringLiteral("refused"));
+            },
+            QStringLiteral("transport: refused")},
         {"length before identity",
             [](HttpReply& r) {
                 r.announcedLength = -1;

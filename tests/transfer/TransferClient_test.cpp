@@ -7,6 +7,7 @@
 #include "model/JsonReader.h"
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/PinnedHTTPSSession.h"
+#include "transfer/RangeWriter.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
 #include "transfer/TransportError.h"
@@ -544,6 +545,7 @@ TEST_F(TransferClientTest, RangeRepliesThePhoneGetsWrong)
         {"no announced length", rf([](RangeFault& f) { f.contentLength.omit = true; }), {}, length},
         {"announced length too long", rf([](RangeFault& f) { f.contentLength.value = QByteArray("11"); }), {}, length},
         {"dropped after 4 bytes", {}, re([](ReplyFault& f) { f.dropAfterBodyBytes = 4; }), length},
+        {"reset after 4 bytes", {}, re([](ReplyFault& f) { f.resetAfterBodyBytes = 4; }), "transport connection"},
         {"X-ORVO-SHA256 missing", rf([](RangeFault& f) { f.sha256.omit = true; }), {}, identity},
         {"X-ORVO-SHA256 other", rf([&](RangeFault& f) { f.sha256.value = otherDigest; }), {}, identity},
         {"ETag missing", rf([](RangeFault& f) { f.etag.omit = true; }), {}, identity},
@@ -571,6 +573,140 @@ TEST_F(TransferClientTest, RangeRepliesThePhoneGetsWrong)
     const QByteArray bytes = fetch(client, 0, 9);
     EXPECT_NE(bytes, expectedBytes(0, 9));
     EXPECT_EQ(bytes.size(), 10);
+}
+
+TEST_F(TransferClientTest, ChallengesOtherThanServerTrustCancelTheRequest)
+{
+    // A phone that asks for a client certificate: the handshake is given
+    // up, so not even the pairing request reaches it.
+    phone->requestClientCertificates(true);
+    EXPECT_EQ(outcomeOf([&] { pair(); }), "transport cancelled");
+    EXPECT_TRUE(phone->requests().isEmpty());
+    phone->requestClientCertificates(false);
+
+    // An HTTP authentication challenge on any exchange is cancelled too; a
+    // 401 that names no scheme is an ordinary refusal.
+    ReplyFault challenge;
+    challenge.authenticate = QByteArray("Basic realm=\"phone\"");
+    phone->setReplyFault(Route::pairing, challenge);
+    EXPECT_EQ(outcomeOf([&] { pair(); }), "transport cancelled");
+    phone->clearFaults();
+    const Client client = pairAndForget();
+    phone->setReplyFault(Route::catalog, challenge);
+    EXPECT_EQ(outcomeOf([&] { await(client->fetchCatalog()); }), "transport cancelled");
+    phone->setReplyFault(Route::file, challenge);
+    EXPECT_EQ(outcomeOf([&] { fetch(client, 0, 9); }), "transport cancelled");
+    ReplyFault plain401;
+    plain401.status = 401;
+    phone->setReplyFault(Route::file, plain401);
+    EXPECT_EQ(outcomeOf([&] { fetch(client, 0, 9); }), http(401));
+    // The session itself is still usable.
+    phone->clearFaults();
+    EXPECT_EQ(fetch(client, 0, 9), expectedBytes(0, 9));
+}
+
+namespace {
+
+// Keeps what fetchRange streams and counts how it was told to.
+class RecordingWriter final : public RangeWriter {
+public:
+    void beginRange() override
+    {
+        ++begun;
+        rangeStart = kept.size();
+    }
+    void append(const char* data, qint64 length) override
+    {
+        if (failed)
+            ++appendsAfterFailure;
+        if (failAfter >= 0 && kept.size() - rangeStart + length > failAfter) {
+            failed = true;
+            throw FileSystemError(QStringLiteral("Cannot write \"partial\": No space left on device"));
+        }
+        kept.append(data, length);
+        appended += length;
+    }
+    void endRange() override { ++ended; }
+    void discardRange() override
+    {
+        ++discarded;
+        kept.truncate(rangeStart);
+    }
+
+    QByteArray kept;
+    qsizetype rangeStart = 0;
+    qint64 appended = 0;
+    qint64 failAfter = -1; // throw once a range would grow past this
+    bool failed = false;
+    int appendsAfterFailure = 0;
+    int begun = 0;
+    int ended = 0;
+    int discarded = 0;
+};
+
+} // namespace
+
+TEST_F(TransferClientTest, AStreamedRangeIsKeptWholeOrNotAtAll)
+{
+    phone->addClip(SimulatedClip::generated(QStringLiteral("D001.mov"), 3 * TransferProtocol::chunkSize, 13));
+    const SimulatedClip big = phone->clips().last();
+    const Client client = pairAndForget();
+    const QUrl url = phone->catalogURL().resolved(QUrl(QStringLiteral("/orvo/v1/files/") + big.clipId));
+    const qint64 chunk = TransferProtocol::chunkSize;
+    QByteArray first(chunk, Qt::Uninitialized);
+    fillGeneratedBytes(big.seed, 0, first.data(), chunk);
+    const std::string length = invalid("Downloaded chunk length does not match the requested range.");
+    struct Case {
+        const char* name;
+        RangeFault range;
+        ReplyFault reply;
+        qint64 failAfter;
+        std::string expected;
+        bool bodyStreamed; // some of the body reached the writer before the failure
+    };
+    RangeFault otherFile;
+    otherFile.etag.value = "\"sha256:" + QByteArray(64, 'e') + "\"";
+    RangeFault noRanges;
+    noRanges.acceptRanges.omit = true;
+    ReplyFault cut;
+    cut.dropAfterBodyBytes = 3 * 1024 * 1024;
+    ReplyFault reset;
+    reset.resetAfterBodyBytes = 3 * 1024 * 1024;
+    const Case cases[] = {
+        {"accepted", {}, {}, -1, "<ok>", true},
+        {"cut short by the phone", {}, cut, -1, length, true},
+        {"connection reset", {}, reset, -1, "transport connection", true},
+        {"another file's identity", otherFile, {}, -1, invalid("File identity headers do not match the catalog."),
+            false},
+        {"head refused", noRanges, {}, -1, invalid("File server did not confirm byte-range support."), false},
+        {"disk full midway", {}, {}, 2 * 1024 * 1024, "other: Cannot write \"partial\": No space left on device", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phone->clearFaults();
+        const auto writer = std::make_shared<RecordingWriter>();
+        // A range already kept stays whatever becomes of the next one.
+        ASSERT_EQ(outcomeOf([&] { await(client->fetchRange(url, 0, chunk - 1, big.sizeBytes, big.sha256, writer)); }),
+            "<ok>");
+        phone->setRangeFault(c.range);
+        phone->setReplyFault(Route::file, c.reply);
+        writer->failAfter = c.failAfter;
+        EXPECT_EQ(
+            outcomeOf([&] { await(client->fetchRange(url, chunk, 2 * chunk - 1, big.sizeBytes, big.sha256, writer)); }),
+            c.expected);
+        if (c.expected == "<ok>") {
+            EXPECT_EQ(writer->kept.size(), 2 * chunk);
+            EXPECT_EQ(writer->ended, 2);
+            EXPECT_EQ(writer->discarded, 0);
+            continue;
+        }
+        EXPECT_EQ(writer->kept, first);
+        EXPECT_EQ(writer->ended, 1);
+        EXPECT_EQ(writer->discarded, c.bodyStreamed ? 1 : 0);
+        EXPECT_EQ(writer->appended > chunk, c.bodyStreamed);
+        // The transfer stopped at the failed write.
+        EXPECT_EQ(writer->appendsAfterFailure, 0);
+    }
 }
 
 TEST_F(TransferClientTest, AReplyThatIgnoresTheRangeIsCutOffAtOnce)
@@ -604,9 +740,9 @@ TEST_F(TransferClientTest, StallsEndWithTheInjectedTimeouts)
     ReplyFault midway;
     midway.holdAfterBodyBytes = 5;
     phone->setReplyFault(Route::file, midway);
-    // The status arrived: an HTTP reply whose body stopped short.
-    EXPECT_EQ(outcomeOf([&] { fetch(client, 0, 9); }),
-        invalid("Downloaded chunk length does not match the requested range."));
+    // The status arrived, then the body stalled: a time-out, not a reply of
+    // the wrong length.
+    EXPECT_EQ(outcomeOf([&] { fetch(client, 0, 9); }), "transport timedOut");
     ReplyFault catalogStall;
     catalogStall.hold = true;
     phone->setReplyFault(Route::catalog, catalogStall);
@@ -623,6 +759,9 @@ TEST_F(TransferClientTest, ASilentPhoneEndsWithTheIdleTimeout)
     midway.holdAfterBodyBytes = 5;
     phone->setReplyFault(Route::catalog, midway);
     EXPECT_EQ(outcomeOf([&] { await(client->fetchCatalog()); }), "transport timedOut");
+    phone->releaseHeld();
+    phone->setReplyFault(Route::file, midway);
+    EXPECT_EQ(outcomeOf([&] { fetch(client, 0, 9); }), "transport timedOut");
     phone->releaseHeld();
 }
 

@@ -95,7 +95,7 @@ void CameraSimulator::record(RecordedCameraRequest request)
     m_requests.append(std::move(request));
 }
 
-void CameraSimulator::hold(SimFd connection)
+void CameraSimulator::hold(UniqueFd connection)
 {
     const std::lock_guard lock(m_mutex);
     m_held.push_back(std::move(connection));
@@ -127,7 +127,7 @@ void CameraSimulator::acceptConnections(SimulatedCamera& camera)
     for (;;) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
-        SimFd fd(::accept4(
+        UniqueFd fd(::accept4(
             camera.m_listener.get(), reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd)
             return;
@@ -166,8 +166,8 @@ void CameraSimulator::run()
             for (const auto& camera : m_cameras)
                 cameras.push_back(camera.get());
             sendInterval = m_sendInterval;
-            std::erase_if(m_held, [](const SimFd& fd) { return !fd; });
-            for (const SimFd& fd : m_held)
+            std::erase_if(m_held, [](const UniqueFd& fd) { return !fd; });
+            for (const UniqueFd& fd : m_held)
                 held.push_back(fd.get());
         }
 
@@ -229,7 +229,7 @@ void CameraSimulator::run()
             const ssize_t received = ::recv(held[i], discard.data(), discard.size(), 0);
             if (received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR)) {
                 const std::lock_guard lock(m_mutex);
-                for (SimFd& fd : m_held) {
+                for (UniqueFd& fd : m_held) {
                     if (fd.get() == held[i])
                         fd.reset();
                 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "RecordedCameraRequest.h"
-#include "SimFd.h"
 #include "SimulatedCamera.h"
 #include "SimulatedCameraConfig.h"
+#include "live/UniqueFd.h"
 
 #include <QList>
 
@@ -43,7 +43,7 @@ private:
     friend class SimulatedCamera;
 
     struct Connection {
-        SimFd fd;
+        UniqueFd fd;
         SimulatedCamera* camera = nullptr;
         QString peer;
         quint16 peerPort = 0;
@@ -54,18 +54,18 @@ private:
     void wake();
     void record(RecordedCameraRequest request);
     // Keeps a TCP connection open until its peer closes it.
-    void hold(SimFd connection);
+    void hold(UniqueFd connection);
     void drainDatagrams(SimulatedCamera& camera);
     void acceptConnections(SimulatedCamera& camera);
     void readRequestByte(Connection& connection);
 
-    SimFd m_wake; // eventfd
+    UniqueFd m_wake; // eventfd
     std::atomic<bool> m_stopping = false;
 
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<SimulatedCamera>> m_cameras;
     QList<RecordedCameraRequest> m_requests;
-    std::vector<SimFd> m_held;
+    std::vector<UniqueFd> m_held;
     std::chrono::nanoseconds m_sendInterval{0};
 
     // I/O thread only

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NetworkNamespaces.h"
+
 #include <QString>
 
 namespace orvo::sim {
@@ -15,8 +17,6 @@ namespace orvo::sim {
 class NetworkNamespacePair {
 public:
     NetworkNamespacePair();
-    ~NetworkNamespacePair();
-
     NetworkNamespacePair(const NetworkNamespacePair&) = delete;
     NetworkNamespacePair& operator=(const NetworkNamespacePair&) = delete;
 
@@ -30,35 +30,17 @@ public:
     QString tunAddress() const { return m_tunPrefix + QStringLiteral(".1"); }
     QString tunName() const { return m_tunName; }
 
-    // While one lives, the calling thread is inside the namespace: sockets it
-    // creates (and threads it starts) belong there for their whole life.
-    class Entered {
-    public:
-        ~Entered();
-        Entered(const Entered&) = delete;
-        Entered& operator=(const Entered&) = delete;
-        explicit operator bool() const { return m_entered; }
-
-    private:
-        friend class NetworkNamespacePair;
-        explicit Entered(const QString& name);
-        int m_original = -1;
-        bool m_entered = false;
-    };
-
+    using Entered = NetworkNamespaces::Entered;
     Entered enterDesktop() const { return Entered(m_desktop); }
     Entered enterCamera() const { return Entered(m_camera); }
 
 private:
-    bool ip(const QStringList& arguments, QString* problem);
-
+    NetworkNamespaces m_namespaces;
     QString m_desktop;
     QString m_camera;
     QString m_prefix;
     QString m_tunPrefix;
     QString m_tunName;
-    bool m_desktopCreated = false;
-    bool m_cameraCreated = false;
 };
 
 } // namespace orvo::sim

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace orvo::camerasim {
 
@@ -39,5 +43,10 @@ struct PreviewServerPlan {
     int goodFramesBeforeFault = 2;
     QSize bombSize{5000, 5000};
 };
+
+// The fault's name as written above ("persistentRefused"), for command lines.
+QString previewFaultName(PreviewFault fault);
+std::optional<PreviewFault> previewFaultFromName(const QString& name);
+QStringList previewFaultNames();
 
 } // namespace orvo::camerasim

@@ -37,12 +37,12 @@ QString dotted(const sockaddr_in& address)
     return QString::fromLatin1(text);
 }
 
-SimFd boundUDP(const QString& address, quint16 port)
+UniqueFd boundUDP(const QString& address, quint16 port)
 {
     const std::optional<sockaddr_in> local = ipv4Address(address, port);
     if (!local)
         fail("not an IPv4 address:", address, port);
-    SimFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP));
+    UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP));
     if (!fd)
         fail("cannot create a UDP socket for", address, port);
     const int one = 1;
@@ -52,12 +52,12 @@ SimFd boundUDP(const QString& address, quint16 port)
     return fd;
 }
 
-SimFd listeningTCP(const QString& address, quint16 port, int backlog)
+UniqueFd listeningTCP(const QString& address, quint16 port, int backlog)
 {
     const std::optional<sockaddr_in> local = ipv4Address(address, port);
     if (!local)
         fail("not an IPv4 address:", address, port);
-    SimFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
     if (!fd)
         fail("cannot create a TCP socket for", address, port);
     const int one = 1;

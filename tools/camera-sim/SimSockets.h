@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimFd.h"
+#include "live/UniqueFd.h"
 
 #include <QString>
 
@@ -17,9 +17,9 @@ QString dotted(const sockaddr_in& address);
 // A UDP socket bound to address:port with address reuse, so that it can
 // share the port with a desktop listener bound to the wildcard address.
 // Throws std::runtime_error when it cannot be bound.
-SimFd boundUDP(const QString& address, quint16 port);
+UniqueFd boundUDP(const QString& address, quint16 port);
 // A listening TCP socket on address:port (0: ephemeral).
-SimFd listeningTCP(const QString& address, quint16 port, int backlog);
+UniqueFd listeningTCP(const QString& address, quint16 port, int backlog);
 quint16 localPort(int fd);
 void setNonBlocking(int fd);
 

@@ -248,7 +248,8 @@ void SimulatedCamera::handleDatagram(const QByteArray& datagram, const QString& 
     }
 }
 
-void SimulatedCamera::handleStreamRequest(SimFd connection, quint8 requestByte, const QString& peer, quint16 peerPort)
+void SimulatedCamera::handleStreamRequest(
+    UniqueFd connection, quint8 requestByte, const QString& peer, quint16 peerPort)
 {
     Q_UNUSED(peer);
     Q_UNUSED(peerPort);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "RecordedCameraRequest.h"
-#include "SimFd.h"
 #include "SimulatedCameraConfig.h"
+#include "live/UniqueFd.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -20,7 +20,7 @@ class CameraSimulator;
 // Handles a TCP connection whose first byte asked for previews (1, 2, 4 or
 // 5). Runs on the simulator's I/O thread: it must hand long work (a stream)
 // to a thread of its own and return at once.
-using PreviewRequestHandler = std::function<void(SimFd connection, quint8 requestByte)>;
+using PreviewRequestHandler = std::function<void(UniqueFd connection, quint8 requestByte)>;
 
 // One camera of a CameraSimulator. Thread-safe: tests call it while the
 // simulator's I/O thread answers its requests.
@@ -72,14 +72,14 @@ private:
     CameraStatusEnvelope nextEnvelopeLocked();
     void sendDatagramLocked(const QByteArray& datagram);
     void handleDatagram(const QByteArray& datagram, const QString& fromAddress, quint16 fromPort);
-    void handleStreamRequest(SimFd connection, quint8 requestByte, const QString& peer, quint16 peerPort);
+    void handleStreamRequest(UniqueFd connection, quint8 requestByte, const QString& peer, quint16 peerPort);
     bool isAccepting() const;
 
     CameraSimulator& m_simulator;
     const SimulatedCameraConfig m_config;
-    SimFd m_udp;
-    SimFd m_alternateUDP;
-    SimFd m_listener;
+    UniqueFd m_udp;
+    UniqueFd m_alternateUDP;
+    UniqueFd m_listener;
     quint16 m_udpPort = 0;
     quint16 m_tcpPort = 0;
 

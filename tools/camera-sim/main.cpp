@@ -1,20 +1,28 @@
 // orvo-camera-sim: simulated live cameras for running the desktop by hand.
 // Each camera sends its status several times a second from its own address,
-// answers identity probes and approves Transfer Mode requests.
+// answers identity probes, approves Transfer Mode requests and streams
+// generated JPEG previews on its TCP port.
 
 #include "CameraSimulator.h"
+#include "PreviewServer.h"
+#include "PreviewServerPlan.h"
 #include "SimSockets.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <arpa/inet.h>
 
 #include <csignal>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 using namespace orvo::camerasim;
+using orvo::UniqueFd;
 
 namespace {
 
@@ -49,18 +57,26 @@ int main(int argc, char* argv[])
         QStringLiteral("port"), QStringLiteral("45455"));
     const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Status datagrams per second."),
         QStringLiteral("hz"), QStringLiteral("10"));
-    parser.addOptions(
-        {countOption, addressOption, destinationOption, multicastOption, portOption, tcpPortOption, rateOption});
+    const QCommandLineOption previewFaultOption(QStringLiteral("preview-fault"),
+        QStringLiteral("Fault of every camera's previews: %1.").arg(previewFaultNames().join(QStringLiteral(", "))),
+        QStringLiteral("fault"), QStringLiteral("none"));
+    parser.addOptions({countOption, addressOption, destinationOption, multicastOption, portOption, tcpPortOption,
+        rateOption, previewFaultOption});
     parser.process(app);
 
     const int count = parser.value(countOption).toInt();
     const std::optional<sockaddr_in> first = sockets::ipv4Address(parser.value(addressOption), 0);
     const double rate = parser.value(rateOption).toDouble();
-    if (count < 1 || !first || rate <= 0) {
-        std::cerr << "orvo-camera-sim: give a camera count, an IPv4 address and a positive rate\n";
+    const std::optional<PreviewFault> previewFault = previewFaultFromName(parser.value(previewFaultOption));
+    if (count < 1 || !first || rate <= 0 || !previewFault) {
+        std::cerr << "orvo-camera-sim: give a camera count, an IPv4 address, a positive rate and a known preview "
+                     "fault\n";
         return 2;
     }
 
+    // Declared before the simulator so that they outlive its I/O thread,
+    // which hands them connections.
+    std::vector<std::unique_ptr<PreviewServer>> previews;
     CameraSimulator simulator;
     try {
         for (int i = 0; i < count; ++i) {
@@ -74,14 +90,48 @@ int main(int argc, char* argv[])
             config.destination = config.multicast ? QStringLiteral("239.255.71.42") : parser.value(destinationOption);
             config.id = QStringLiteral("sim-camera-%1").arg(i + 1);
             config.name = QStringLiteral("Camera %1").arg(QChar(QLatin1Char('A').unicode() + i % 26));
+            // The second camera is recording; the third is held upright, so its
+            // landscape frames are shown turned a quarter.
             config.status = QJsonObject{
                 {QStringLiteral("battery"), 80 - i * 5},
                 {QStringLiteral("freeGb"), 64.5},
                 {QStringLiteral("channels"), 2},
+                {QStringLiteral("leftDb"), -12.0 - 4 * i},
+                {QStringLiteral("rightDb"), -15.0 - 4 * i},
                 {QStringLiteral("quality"), QStringLiteral("4K30")},
-                {QStringLiteral("aspect"), QStringLiteral("16:9")},
+                {QStringLiteral("aspect"), i == 2 ? QStringLiteral("9:16") : QStringLiteral("16:9")},
+                {QStringLiteral("previewRotation"), i == 2 ? 90 : 0},
+                {QStringLiteral("recording"), i == 1},
+                {QStringLiteral("previewCapabilities"),
+                    QJsonObject{
+                        {QStringLiteral("v"), 1},
+                        {QStringLiteral("transports"), QJsonArray{QStringLiteral("jpeg-tcp-v1")}},
+                        {QStringLiteral("codecs"), QJsonArray{QStringLiteral("jpeg")}},
+                        {QStringLiteral("requestModes"), QJsonArray{1, 2, 4, 5}},
+                        {QStringLiteral("persistentModes"), QJsonArray{4, 5}},
+                        {QStringLiteral("link"),
+                            QJsonObject{{QStringLiteral("bandGHz"), 5.0}, {QStringLiteral("usableMbps"), 180.0}}},
+                    }},
+                {QStringLiteral("previewTransport"),
+                    QJsonObject{
+                        {QStringLiteral("modes"), QJsonArray{4, 5}},
+                        {QStringLiteral("codec"), QStringLiteral("jpeg")},
+                        {QStringLiteral("policy"), QStringLiteral("automatic")},
+                        {QStringLiteral("wallTargetFps"), 12},
+                        {QStringLiteral("selectedTargetFps"), 24},
+                        {QStringLiteral("thermalLevel"), QStringLiteral("nominal")},
+                        {QStringLiteral("band"), QStringLiteral("5 GHz")},
+                        {QStringLiteral("capacityMeasured"), true},
+                    }},
             };
             SimulatedCamera& camera = simulator.addCamera(config);
+            PreviewServerPlan plan;
+            plan.fault = *previewFault;
+            PreviewServer& preview
+                = *previews.emplace_back(std::make_unique<PreviewServer>(PreviewServer::WithoutListener{}, plan));
+            camera.setPreviewRequestHandler([&preview](UniqueFd connection, quint8 requestByte) {
+                preview.adopt(connection.release(), requestByte);
+            });
             QTextStream(stdout) << config.name << " (" << config.id << ") on " << camera.address() << " UDP "
                                 << camera.udpPort() << " TCP " << camera.tcpPort() << Qt::endl;
         }

@@ -22,8 +22,11 @@ struct ReplyFault {
     bool hold = false; // hold before the reply until releaseHeld()
     std::optional<int> status; // answer this status with an empty body
     std::optional<QByteArray> redirectTo; // answer 302 with this Location
+    std::optional<QByteArray> authenticate; // answer 401 with this WWW-Authenticate challenge
     std::optional<qint64> holdAfterBodyBytes; // send this many body bytes, then hold
     std::optional<qint64> dropAfterBodyBytes; // send this many body bytes, then hang up
+    // Send this many body bytes, then reset the connection (no TLS close).
+    std::optional<qint64> resetAfterBodyBytes;
 };
 
 // Faults particular to file range replies.
@@ -37,6 +40,9 @@ struct RangeFault {
     qint64 bodyLengthDelta = 0; // send (and announce) this many bytes more or fewer
     bool chunked = false; // chunked framing, no announced length
     std::optional<qint64> corruptByteAt; // flip one body byte at this offset of the range
+    // Flip the lowest bit of the file's byte at this offset, in whichever
+    // range holds it.
+    std::optional<qint64> flipBitAtFileOffset;
 };
 
 } // namespace orvo::phonesim

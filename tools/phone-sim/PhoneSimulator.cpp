@@ -263,6 +263,12 @@ void PhoneSimulator::presentIdentity(const TlsIdentity& identity)
     m_server->dropConnections();
 }
 
+void PhoneSimulator::requestClientCertificates(bool request)
+{
+    m_server->setRequestsClientCertificate(request);
+    m_server->dropConnections();
+}
+
 void PhoneSimulator::clearFaults()
 {
     std::lock_guard lock(m_mutex);
@@ -414,9 +420,12 @@ bool PhoneSimulator::writeReply(ServerConnection& connection, int status, QList<
         if (!connection.write(body.constData(), size_t(sent)) || !holdHere(connection))
             return false;
     }
-    const qint64 cut = std::min<qint64>(body.size(), fault.dropAfterBodyBytes.value_or(body.size()));
+    const qint64 cut = std::min<qint64>(
+        {body.size(), fault.dropAfterBodyBytes.value_or(body.size()), fault.resetAfterBodyBytes.value_or(body.size())});
     if (cut > sent && !connection.write(body.constData() + sent, size_t(cut - sent)))
         return false;
+    if (fault.resetAfterBodyBytes && cut == *fault.resetAfterBodyBytes && cut < body.size())
+        connection.resetWhenDone();
     return cut == body.size();
 }
 
@@ -451,6 +460,8 @@ bool PhoneSimulator::answer(ServerConnection& connection, const ServerRequest& r
         return writeReply(connection, *fault.status, {}, {}, ReplyFault());
     if (fault.redirectTo)
         return writeReply(connection, 302, {{"Location", *fault.redirectTo}}, {}, ReplyFault());
+    if (fault.authenticate)
+        return writeReply(connection, 401, {{"WWW-Authenticate", *fault.authenticate}}, {}, ReplyFault());
     if (!route)
         return writeReply(connection, 404, {}, {}, ReplyFault());
 
@@ -562,12 +573,14 @@ bool PhoneSimulator::answerFile(
     qint64 sent = 0;
     while (sent < length) {
         qint64 n = std::min<qint64>(qint64(buffer.size()), length - sent);
-        for (const auto& limit : {fault.dropAfterBodyBytes, fault.holdAfterBodyBytes})
+        for (const auto& limit : {fault.dropAfterBodyBytes, fault.holdAfterBodyBytes, fault.resetAfterBodyBytes})
             if (limit && *limit > sent)
                 n = std::min(n, *limit - sent);
         clip.read(start + sent, buffer.data(), n);
         if (rf.corruptByteAt && *rf.corruptByteAt >= sent && *rf.corruptByteAt < sent + n)
             buffer[size_t(*rf.corruptByteAt - sent)] ^= 0x5a;
+        if (const auto flip = rf.flipBitAtFileOffset; flip && *flip >= start + sent && *flip < start + sent + n)
+            buffer[size_t(*flip - start - sent)] ^= 0x01;
         if (rf.chunked && !connection.write(QByteArray::number(n, 16) + "\r\n"))
             return false;
         if (!connection.write(buffer.data(), size_t(n)))
@@ -578,6 +591,10 @@ bool PhoneSimulator::answerFile(
         sent += n;
         if (fault.dropAfterBodyBytes && sent == *fault.dropAfterBodyBytes)
             return false;
+        if (fault.resetAfterBodyBytes && sent == *fault.resetAfterBodyBytes) {
+            connection.resetWhenDone();
+            return false;
+        }
         if (fault.holdAfterBodyBytes && sent == *fault.holdAfterBodyBytes && !holdHere(connection))
             return false;
     }

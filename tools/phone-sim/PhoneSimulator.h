@@ -84,6 +84,9 @@ public:
     // Presents another certificate to new connections (the advertised digest
     // stays); existing connections are dropped.
     void presentIdentity(const TlsIdentity& identity);
+    // New connections ask the client for a certificate during the handshake
+    // (and would take none); existing connections are dropped.
+    void requestClientCertificates(bool request);
     void clearFaults();
 
     // Held replies: requests on a route whose fault says `hold` wait here.

@@ -111,12 +111,20 @@ bool ServerConnection::waitUntil(
     return true;
 }
 
+void ServerConnection::resetWhenDone()
+{
+    // Closing with a zero linger time sends a reset instead of a FIN.
+    const linger abortive{1, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    m_reset = true;
+}
+
 void TlsServer::ContextDeleter::operator()(SSL_CTX* context) const
 {
     SSL_CTX_free(context);
 }
 
-TlsServer::Context TlsServer::makeContext(const TlsIdentity& identity)
+TlsServer::Context TlsServer::makeContext(const TlsIdentity& identity, bool requestClientCertificate)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (!context)
@@ -129,11 +137,13 @@ TlsServer::Context TlsServer::makeContext(const TlsIdentity& identity)
     // No tickets or session cache: every connection presents its certificate.
     SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    if (requestClientCertificate)
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
     return owned;
 }
 
 TlsServer::TlsServer(const QString& address, quint16 port, const TlsIdentity& identity, Handler handler)
-    : m_handler(std::move(handler)), m_context(makeContext(identity))
+    : m_handler(std::move(handler)), m_identity(identity), m_context(makeContext(identity, false))
 {
     // A peer that hangs up mid-reply must not kill the process.
     ::signal(SIGPIPE, SIG_IGN);
@@ -169,9 +179,16 @@ TlsServer::~TlsServer()
 
 void TlsServer::setIdentity(const TlsIdentity& identity)
 {
-    Context context = makeContext(identity);
     std::lock_guard lock(m_mutex);
-    m_context = std::move(context);
+    m_identity = identity;
+    m_context = makeContext(m_identity, m_requestClientCertificate);
+}
+
+void TlsServer::setRequestsClientCertificate(bool request)
+{
+    std::lock_guard lock(m_mutex);
+    m_requestClientCertificate = request;
+    m_context = makeContext(m_identity, m_requestClientCertificate);
 }
 
 void TlsServer::dropConnections()
@@ -250,7 +267,8 @@ void TlsServer::serve(Connection& connection, Context context)
     if (SSL_accept(ssl) == 1) {
         ServerConnection served(ssl, connection.fd, m_stopping);
         m_handler(served);
-        SSL_shutdown(ssl);
+        if (!served.resetsWhenDone())
+            SSL_shutdown(ssl);
     } else {
         ++m_handshakesFailed;
     }

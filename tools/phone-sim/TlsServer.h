@@ -48,12 +48,17 @@ public:
     // deadline passes or the server stops (false).
     bool waitUntil(const std::function<bool()>& released,
         std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+    // Ends the connection with a TCP reset once the handler returns: no TLS
+    // close, nothing more sent.
+    void resetWhenDone();
+    bool resetsWhenDone() const { return m_reset; }
 
 private:
     SSL* m_ssl;
     int m_fd;
     const std::atomic<bool>& m_stopping;
     QByteArray m_buffer;
+    bool m_reset = false;
 };
 
 // A TLS listener on one IPv4 address with a thread per connection. The
@@ -71,6 +76,9 @@ public:
     quint16 port() const { return m_port; }
     // The certificate presented to connections accepted from now on.
     void setIdentity(const TlsIdentity& identity);
+    // Whether connections accepted from now on ask the client for a
+    // certificate (any or none is accepted).
+    void setRequestsClientCertificate(bool request);
     int connectionsAccepted() const { return m_accepted.load(); }
     int handshakesFailed() const { return m_handshakesFailed.load(); }
     // Closes every open connection (the peers see a dropped connection).
@@ -88,7 +96,7 @@ private:
     };
     using Context = std::shared_ptr<SSL_CTX>;
 
-    static Context makeContext(const TlsIdentity& identity);
+    static Context makeContext(const TlsIdentity& identity, bool requestClientCertificate);
     void acceptLoop();
     void serve(Connection& connection, Context context);
     void reapFinished();
@@ -100,7 +108,9 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_handshakesFailed{0};
-    std::mutex m_mutex; // guards m_context and m_connections
+    std::mutex m_mutex; // guards m_identity, m_requestClientCertificate, m_context and m_connections
+    TlsIdentity m_identity;
+    bool m_requestClientCertificate = false;
     Context m_context;
     std::list<Connection> m_connections;
     std::thread m_acceptThread;

@@ -6,6 +6,7 @@
 #include "transfer/LANDiscovery.h"
 
 #include "support/EventLoop.h"
+#include "support/SkipOrFail.h"
 #include "transfer/discovery/MdnsTestNetwork.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
     {
         const QString reason = network.unavailableReason();
         if (!reason.isEmpty())
-            GTEST_SKIP() << "no private avahi-daemon: " << reason.toStdString();
+            ORVO_SKIP_OR_FAIL("no private avahi-daemon: " << reason.toStdString());
     }
 
     static std::unique_ptr<LANDiscovery> makeDiscovery()

@@ -1,7 +1,7 @@
 #include "transfer/LANDiscovery.h"
 
 #include "support/EventLoop.h"
-#include "transfer/discovery/FakeDnsSdBackend.h"
+#include "support/FakeDnsSdBackend.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace orvo::test {
+namespace orvo::previewtest {
 
 // A live camera as the discovery would list it, heard `secondsAgo` before `now`.
 inline LiveCamera liveCamera(
@@ -20,4 +20,4 @@ inline LiveCamera liveCamera(
     return camera;
 }
 
-} // namespace orvo::test
+} // namespace orvo::previewtest

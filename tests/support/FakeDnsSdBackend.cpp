@@ -1,4 +1,4 @@
-#include "transfer/discovery/FakeDnsSdBackend.h"
+#include "support/FakeDnsSdBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <mutex>
 
-namespace orvo::test {
+namespace orvo::previewtest {
 
 // A clock that moves only when the test moves it; wall and monotonic time
 // advance together. Safe to read from any thread.
-class ManualClock {
+class SteppedClock {
 public:
-    explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC))
+    explicit SteppedClock(QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC))
         : m_state(std::make_shared<State>())
     {
         m_state->wall = std::move(start);
@@ -56,4 +56,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-} // namespace orvo::test
+} // namespace orvo::previewtest

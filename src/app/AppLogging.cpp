@@ -1,0 +1,7 @@
+#include "app/AppLogging.h"
+
+namespace orvo {
+
+Q_LOGGING_CATEGORY(lcApp, "orvo.app")
+
+} // namespace orvo

@@ -1,0 +1,8 @@
+#include "model/ModelLogging.h"
+
+namespace orvo {
+
+// Debug lines are off unless asked for (QT_LOGGING_RULES="orvo.*.debug=true").
+Q_LOGGING_CATEGORY(lcModel, "orvo.model", QtInfoMsg)
+
+} // namespace orvo
