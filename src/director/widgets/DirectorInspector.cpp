@@ -3,6 +3,7 @@
 #include "director/DirectorWindowState.h"
 #include "director/widgets/AudioInspector.h"
 #include "director/widgets/CameraInspector.h"
+#include "director/widgets/DirectorColors.h"
 #include "director/widgets/EditsInspector.h"
 #include "director/widgets/SessionInspector.h"
 #include "ui/Icons.h"
@@ -72,6 +73,19 @@ DirectorInspector::DirectorInspector(DirectorWindowState& state, QWidget* parent
         m_tabs->addButton(button, static_cast<int>(tab));
         bar->addWidget(button);
     }
+    // The chosen segment carries the window's accent, so that the tab shown
+    // can be told at a glance in a light or a dark room.
+    const QColor accent = director::accentColor();
+    const QString segments
+        = QStringLiteral("QToolButton { border: 1px solid palette(mid); background: palette(button);"
+                         " padding: 3px 6px; }"
+                         "QToolButton:checked { background: rgba(%1, %2, %3, 70); border-color: %4; }")
+              .arg(accent.red())
+              .arg(accent.green())
+              .arg(accent.blue())
+              .arg(accent.name());
+    for (QAbstractButton* button : m_tabs->buttons())
+        button->setStyleSheet(segments);
     connect(m_tabs, &QButtonGroup::idClicked, this,
         [this](int id) { m_state.setInspectorTab(static_cast<DirectorInspectorTab>(id)); });
 

@@ -2,10 +2,9 @@
 
 #include "director/widgets/DirectorColors.h"
 #include "director/widgets/DirectorView.h"
+#include "director/widgets/DirectorWindowLifecycle.h"
 #include "live/LivePreviewStore.h"
 
-#include <QCloseEvent>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -32,6 +31,7 @@ DirectorWindow::DirectorWindow(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    new DirectorWindowLifecycle(*this, *m_state);
 }
 
 DirectorWindow::~DirectorWindow()
@@ -39,19 +39,6 @@ DirectorWindow::~DirectorWindow()
     // The view reads the state while it goes; it goes first.
     delete m_view;
     m_state->windowGone();
-}
-
-void DirectorWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_state->isShown())
-        m_state->windowShown();
-}
-
-void DirectorWindow::closeEvent(QCloseEvent* event)
-{
-    m_state->windowGone();
-    QWidget::closeEvent(event);
 }
 
 } // namespace orvo

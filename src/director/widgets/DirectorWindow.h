@@ -29,10 +29,6 @@ public:
     DirectorWindowState& state() const { return *m_state; }
     DirectorView& view() const { return *m_view; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     std::unique_ptr<DirectorWindowState> m_state;
     DirectorView* m_view;

@@ -108,7 +108,6 @@ void EditsInspector::refresh()
         item->setData(elapsedRole, row.elapsed);
         item->setData(kindRole, row.kind);
         item->setData(subjectRole, row.subject);
-        item->setToolTip(row.subject);
     }
 }
 

@@ -82,7 +82,6 @@ void ProductionBar::refresh()
     m_dot->setTone(director::uiTone(bar.dotTone));
     m_network->setText(bar.networkState);
     m_project->setText(bar.project);
-    m_project->setToolTip(bar.project);
     m_take->setText(bar.take);
     m_policy->setText(bar.policy);
     m_audioNote->setText(bar.audioNote);
