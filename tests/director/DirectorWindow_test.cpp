@@ -152,6 +152,8 @@ TEST_F(DirectorWindowTest, WindowFrameHeaderAndBarFollowTheLiveList)
     QSignalSpy scans(&harness.live(), &LiveCameraDiscovery::isActiveScanningChanged);
     QTest::mouseClick(wall().scanAgainButton(), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return scans.count() >= 2; })) << "Scan Again runs a scan";
+    QTest::mouseClick(header.scanButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return scans.count() >= 4; })) << "so does the header's Scan";
     QTest::mouseClick(header.libraryButton(), Qt::LeftButton);
     EXPECT_EQ(harness.openedWindows(), QStringList{"library"});
 
@@ -537,7 +539,7 @@ TEST_F(DirectorWindowTest, OfflineCamerasShowNoFrameAndErrorsShowOnlyWithoutOne)
     EXPECT_TRUE(switcher().previewMonitor()->model().showsFrame) << "the wall frame stands in on the monitor";
 
     // Seven seconds of silence: offline, the frame still at hand is not shown.
-    harness.clock().now = harness.clock().now.addSecs(7);
+    harness.clock().advance(std::chrono::seconds(7));
     EXPECT_TRUE(test::waitUntil([&] { return view().header()->cameraPill()->text() == "0 CAMERAS"; }))
         << "the next liveness tick redraws the window";
     EXPECT_FALSE(wall().tile(0)->model().showsFrame);
