@@ -148,6 +148,8 @@ TEST_F(DirectorWindowTest, WindowFrameHeaderAndBarFollowTheLiveList)
     EXPECT_EQ(header.planPill()->text(), "IDLE");
     EXPECT_EQ(view().productionBar()->model().networkState, "Waiting for cameras");
     EXPECT_TRUE(wall().showsEmptyState());
+    EXPECT_TRUE(view().inspector()->audioInspector()->showsEmptyState()) << "No audio meters";
+    EXPECT_TRUE(view().inspector()->editsInspector()->showsEmptyState()) << "No edits yet";
 
     QSignalSpy scans(&harness.live(), &LiveCameraDiscovery::isActiveScanningChanged);
     QTest::mouseClick(wall().scanAgainButton(), Qt::LeftButton);
@@ -165,6 +167,8 @@ TEST_F(DirectorWindowTest, WindowFrameHeaderAndBarFollowTheLiveList)
     EXPECT_EQ(view().productionBar()->model().networkState, "Live network active");
     EXPECT_FALSE(wall().showsEmptyState());
     EXPECT_EQ(wall().tile(0)->camera().id, "b");
+    EXPECT_EQ(view().inspector()->audioInspector()->strips().size(), 1) << "no strip for the Director phone";
+    EXPECT_FALSE(view().inspector()->audioInspector()->showsEmptyState());
     for (int slot = 1; slot < CameraWall::slotCount; ++slot)
         EXPECT_EQ(wall().emptySlot(slot)->number(), slot + 1);
     EXPECT_EQ(
