@@ -83,6 +83,19 @@ TEST_P(LibraryScreenshots, EveryTabAndProjectSheet)
         ASSERT_EQ(dashboard.tab(), tab);
         saveScreenshot(*window, name(QStringLiteral("tab-") + rawValue(tab).toLower()), QSize(1180, 760));
     }
+    // The narrowest the window goes, where the clip rows stack their facts.
+    QTest::mouseClick(dashboard.tabPicker(), Qt::LeftButton, {},
+        dashboard.tabPicker()->segmentRect(int(LibraryDashboardTab::media)).center());
+    settle();
+    for (const auto& [what, size] : {std::pair(QStringLiteral("tab-media-minimum"), window->minimumSizeHint()),
+             std::pair(QStringLiteral("tab-media-wide"), QSize(1600, 760))}) {
+        // Rows rearranged for the new width settle before the shot.
+        window->resize(size);
+        settle();
+        saveScreenshot(*window, name(what), size);
+    }
+    window->resize(1180, 760);
+    settle();
 
     window->state().openNewProject();
     settle();

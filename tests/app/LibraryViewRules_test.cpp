@@ -3,11 +3,17 @@
 #include "app/LibraryActions.h"
 #include "app/ProjectSidebarModel.h"
 #include "app/TakeListModel.h"
+#include "app/widgets/SymbolButton.h"
+#include "app/widgets/ViewToneColor.h"
 #include "support/Printing.h"
+#include "support/Screenshots.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -22,7 +28,43 @@ QStringList names(const QList<ORVOProject>& projects)
     return list;
 }
 
+// The contrast ratio of two colours as the web accessibility guidelines
+// define it: 1 for equal colours, 21 for black on white.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
+
+TEST(ProminentButton, DisabledTextStaysReadableAndTheButtonStillLooksOff)
+{
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearanceName(appearance).toStdString());
+        const QPalette palette = fusionPalette(appearance);
+        const QColor window = palette.color(QPalette::Window);
+        const ProminentLook on = prominentLook(libraryAccentColor(), palette, true, false);
+        const ProminentLook off = prominentLook(libraryAccentColor(), palette, false, false);
+        EXPECT_EQ(on.text, QColor(Qt::white));
+        EXPECT_EQ(on.fill, libraryAccentColor());
+        // Readable: at least the 3:1 that bold interface text needs.
+        EXPECT_GE(contrast(off.text, off.fill), 3.0);
+        // Off: no white label, and a fill that stands out from the window
+        // far less than the live button's.
+        EXPECT_NE(off.text, QColor(Qt::white));
+        EXPECT_LT(contrast(off.fill, window), contrast(on.fill, window));
+        EXPECT_LT(contrast(off.fill, window), 1.6);
+        EXPECT_TRUE(off.outline.isValid());
+        // Pressing darkens the live button.
+        EXPECT_LT(prominentLook(libraryAccentColor(), palette, true, true).fill.lightness(), on.fill.lightness());
+    }
+}
 
 TEST(ProjectSearch, MatchesTrimmedNamesWithoutRegardToCaseInStoredOrder)
 {

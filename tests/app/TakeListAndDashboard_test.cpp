@@ -13,17 +13,23 @@
 #include "support/EventLoop.h"
 #include "support/Printing.h"
 #include "ui/EmptyStateView.h"
+#include "ui/LibraryPanel.h"
 #include "ui/MetricCard.h"
 #include "ui/ReadinessRow.h"
 #include "ui/StatusPill.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -51,6 +57,38 @@ QStringList itemTexts(const QListWidget& list)
     for (int i = 0; i < list.count(); ++i)
         texts.append(list.item(i)->text());
     return texts;
+}
+
+// What of a row stands past the part of its width that its list shows, or
+// is narrower than its own text needs; empty when the row fits. (A row
+// scrolled out of view vertically is fine: the list scrolls that way.)
+QStringList clippedParts(const QWidget& row)
+{
+    int left = 0;
+    int right = row.width() - 1;
+    for (const QWidget* up = row.parentWidget(); up; up = up->parentWidget()) {
+        const int x = row.mapFrom(up, QPoint(0, 0)).x();
+        left = std::max(left, x);
+        right = std::min(right, x + up->width() - 1);
+    }
+    QStringList clipped;
+    for (const QWidget* part : row.findChildren<QWidget*>()) {
+        if (!part->isVisibleTo(&row))
+            continue;
+        const QRect box(part->mapTo(&row, QPoint(0, 0)), part->size());
+        QString what = QString::fromLatin1(part->metaObject()->className());
+        if (const auto* label = qobject_cast<const QLabel*>(part))
+            what += QStringLiteral(" \"") + label->text() + QLatin1Char('"');
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(part))
+            what += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
+        if (box.left() < left || box.right() > right)
+            clipped.append(what + QStringLiteral(" past the visible width"));
+        else if (box.top() < 0 || box.bottom() > row.rect().bottom())
+            clipped.append(what + QStringLiteral(" past the row's height"));
+        else if (part->width() < part->minimumSizeHint().width())
+            clipped.append(what + QStringLiteral(" cut inside its own box"));
+    }
+    return clipped;
 }
 
 class TakeListAndDashboardTest : public ::testing::Test {
@@ -193,6 +231,63 @@ TEST_F(TakeListAndDashboardTest, UseAsReferenceMovesThePillAndTheButton)
     for (const ClipRow* row : dashboard().clipRows())
         EXPECT_NE(row->makeReferenceButton(), nullptr);
     EXPECT_EQ(dashboard().details()[2], (DetailModel{QStringLiteral("Reference"), QStringLiteral("cam-zz")}));
+}
+
+TEST(DashboardMediaLayout, ClipRowsAndTransfersFitAtTheDefaultMinimumAndAWideWindow)
+{
+    // Long names of every kind, a reference row (pill, no button) and rows
+    // with the button, on this computer and on the phone.
+    ORVOClip a = clip("c1", "cam-a", here);
+    a.fileName = QStringLiteral("A001_harbour_wide_master_take_with_a_long_name.mov");
+    a.deviceName = QStringLiteral("Mira's iPhone with an unusually long device name");
+    a.anchors = {TimingAnchor{1, 1.5, 0.9, 2}, TimingAnchor{2, 2.5, 0.9, 2}};
+    ORVOClip b = clip("c2", "camera-b-on-the-crane-over-the-harbour-wall");
+    b.deviceName = QStringLiteral("Pixel 8");
+    ORVOClip c = clip("c3", "cam-c", here);
+    ORVOTake t = take(QStringLiteral("take-001"), {a, b, c});
+    t.referenceCameraId = QStringLiteral("cam-a");
+    WindowWorld world(ORVOLibrary{{project(QStringLiteral("p1"), QStringLiteral("Harbour"), {t})}});
+    auto window = world.makeWindow();
+    DashboardView& dashboard = *window->dashboard();
+    SegmentedControl* picker = dashboard.tabPicker();
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(int(LibraryDashboardTab::media)).center());
+    settle();
+    ASSERT_EQ(dashboard.clipRows().size(), 3);
+
+    using Arrangement = ClipRow::Arrangement;
+    const struct {
+        const char* name;
+        QSize size; // empty: the window's minimum
+        std::optional<Arrangement> every; // the rows' common arrangement, where it is sure
+    } windows[] = {
+        {"default", QSize(1180, 760), std::nullopt},
+        {"minimum", QSize(), Arrangement::factsBelow},
+        {"wide", QSize(1900, 900), Arrangement::oneLine},
+    };
+    for (const auto& shown : windows) {
+        SCOPED_TRACE(shown.name);
+        window->resize(shown.size.isEmpty() ? window->minimumSizeHint() : shown.size);
+        settle();
+        settle();
+        if (shown.size.isEmpty()) {
+            EXPECT_EQ(window->size(), window->minimumSizeHint());
+        }
+        for (const ClipRow* row : dashboard.clipRows()) {
+            SCOPED_TRACE(row->model().cameraId.toStdString());
+            EXPECT_EQ(clippedParts(*row), QStringList());
+            EXPECT_EQ(row->arrangement(), shown.every.value_or(dashboard.clipRows()[0]->arrangement()));
+            if (LinkButton* button = row->makeReferenceButton()) {
+                EXPECT_TRUE(button->isVisibleTo(row));
+            }
+        }
+        const QList<ui::LibraryPanel*> panels = dashboard.findChildren<ui::LibraryPanel*>();
+        const auto transfers = std::find_if(panels.cbegin(), panels.cend(),
+            [](const ui::LibraryPanel* panel) { return panel->title() == QStringLiteral("Transfers"); });
+        ASSERT_NE(transfers, panels.cend());
+        const QRect box((*transfers)->mapTo(&dashboard, QPoint(0, 0)), (*transfers)->size());
+        EXPECT_EQ(box.width(), 300);
+        EXPECT_LE(box.right(), dashboard.rect().right());
+    }
 }
 
 TEST_F(TakeListAndDashboardTest, ActivityListsTheLogNewestFirst)

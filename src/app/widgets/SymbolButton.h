@@ -8,6 +8,20 @@
 
 namespace orvo {
 
+// The colours of a filled button in an accent colour. Enabled: white text on
+// the accent. Disabled: a faint tint of the accent behind grey text that
+// stays readable on light and dark palettes, so the button still says what
+// it would do while plainly being off.
+struct ProminentLook {
+    QColor fill;
+    QColor text;
+    QColor outline; // invalid: none
+
+    friend bool operator==(const ProminentLook&, const ProminentLook&) = default;
+};
+
+ProminentLook prominentLook(const QColor& accent, const QPalette& palette, bool enabled, bool down);
+
 // A push button whose icon is a symbol image in a tone; the icon follows
 // palette changes (light and dark desktops).
 class SymbolButton : public QPushButton {
@@ -20,9 +34,14 @@ public:
     QString symbolName() const { return m_symbolName; }
     // A filled button in the accent colour with white text.
     void setProminent(const QColor& accent);
+    bool isProminent() const { return m_accent.has_value(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyLook();

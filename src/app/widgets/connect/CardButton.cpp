@@ -69,8 +69,14 @@ void CardButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QPalette& pal = palette();
-    if (!isEnabled())
+    // Resolved against the active colours: the disabled group's text colour,
+    // faded once more, would vanish on a light window.
+    QPalette pal = palette();
+    pal.setCurrentColorGroup(QPalette::Active);
+    const bool enabled = isEnabled();
+    // Off, the frame and the symbols fade; the texts only dim, so that a
+    // card can still say why it cannot be chosen.
+    if (!enabled)
         painter.setOpacity(0.45);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_look.bordered) {
@@ -113,12 +119,13 @@ void CardButton::paintEvent(QPaintEvent*)
     const int width = std::max(0, right - left);
     const int textHeight = title.height() + 1 + detail.height();
     const int top = area.top() + (area.height() - textHeight) / 2;
+    painter.setOpacity(1.0);
     painter.setFont(titleFont);
-    painter.setPen(ui::Tone::primary().resolve(pal));
+    painter.setPen((enabled ? ui::Tone::primary() : ui::Tone::secondary()).resolve(pal));
     painter.drawText(QRect(left, top, width, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
         title.elidedText(m_title, Qt::ElideRight, width));
     painter.setFont(detailFont);
-    painter.setPen(ui::Tone::secondary().resolve(pal));
+    painter.setPen(ui::Tone::secondary().resolve(pal, enabled ? 1.0 : 0.8));
     painter.drawText(QRect(left, top + title.height() + 1, width, detail.height()), Qt::AlignLeft | Qt::AlignVCenter,
         detail.elidedText(m_detail, Qt::ElideRight, width));
 }

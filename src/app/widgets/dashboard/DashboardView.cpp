@@ -419,12 +419,16 @@ void DashboardView::refreshMedia(const ORVOTake& take)
     if (models == m_clipModels)
         return;
     m_clipModels = models;
+    QList<ClipRow*> clipRows;
     QList<QWidget*> rows;
     for (const ClipRowModel& model : models) {
         // The row's action works on the take selected when it is pressed.
         AppStore* store = &m_store;
-        rows.append(new ClipRow(model, [store, cameraId = model.cameraId] { store->setReferenceCamera(cameraId); }));
+        clipRows.append(
+            new ClipRow(model, [store, cameraId = model.cameraId] { store->setReferenceCamera(cameraId); }));
+        rows.append(clipRows.last());
     }
+    ClipRow::arrangeAlike(clipRows);
     m_clipList->setRows(rows);
 }
 

@@ -5,7 +5,10 @@
 #include "ui/Tone.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -47,6 +50,13 @@ InsetList::InsetList(QWidget* parent) : QScrollArea(parent)
     setWidget(holder);
     // setWidget() makes the widget paint its background; the panel shows through.
     holder->setAutoFillBackground(false);
+}
+
+QSize InsetList::minimumSizeHint() const
+{
+    const QSize own = QScrollArea::minimumSizeHint();
+    const int rows = widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    return QSize(std::max(own.width(), rows), own.height());
 }
 
 void InsetList::setRows(const QList<QWidget*>& rows)

@@ -20,6 +20,10 @@ public:
     void setRows(const QList<QWidget*>& rows);
     const QList<QWidget*>& rows() const { return m_rows; }
 
+    // Never narrower than its narrowest row with the scroll bar beside it:
+    // the list does not scroll sideways, so anything wider would be cut.
+    QSize minimumSizeHint() const override;
+
 private:
     QWidget* m_body;
     QVBoxLayout* m_column;
