@@ -52,11 +52,6 @@ std::unique_ptr<DnsSdOperation> SilentDnsSd::resolve(const DnsSdService&, Resolv
     return std::make_unique<DnsSdOperation>();
 }
 
-Clock MovableClock::clock()
-{
-    return Clock{[this] { return now; }, [] { return std::chrono::steady_clock::now(); }};
-}
-
 DirectorHarness::DirectorHarness(int firstAddress) : m_nextAddress(firstAddress)
 {
     AppStoreServices services;
@@ -86,6 +81,11 @@ DirectorHarness::DirectorHarness(int firstAddress) : m_nextAddress(firstAddress)
 
 DirectorHarness::~DirectorHarness() = default;
 
+void DirectorHarness::setNow(const QDateTime& at)
+{
+    m_clock.advance(std::chrono::milliseconds(m_clock.now().msecsTo(at)));
+}
+
 DirectorSharedObjects DirectorHarness::shared()
 {
     return {*m_store, *m_catalogs, *m_live, *m_policy, [this](const QString& scene) { m_opened << scene; }};
@@ -108,7 +108,7 @@ camerasim::SimulatedCamera& DirectorHarness::addCamera(
 
 void DirectorHarness::send(camerasim::SimulatedCamera& camera)
 {
-    const QDateTime sentAt = m_clock.now;
+    const QDateTime sentAt = m_clock.now();
     camera.sendStatus();
     const bool heard = waitUntil([&] {
         for (const LiveCamera& listed : m_live->cameras())

@@ -8,6 +8,8 @@
 #include "transfer/DnsSdBackend.h"
 #include "transfer/LANDiscovery.h"
 
+#include "DirectorHubSupport.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -50,12 +52,6 @@ public:
     std::unique_ptr<DnsSdOperation> resolve(const DnsSdService&, ResolveCallback) override;
 };
 
-// A clock the test moves; the live discovery and the window read it.
-struct MovableClock {
-    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
-    Clock clock();
-};
-
 // The shared objects of the application, real, on temporary folders and
 // loopback: the library store, the catalog discovery (silent), the live
 // discovery on an ephemeral port taking loopback senders, and the policy
@@ -70,7 +66,9 @@ public:
     LiveCameraDiscovery& live() { return *m_live; }
     PreviewPolicySetting& policy() { return *m_policy; }
     LANDiscovery& catalogs() { return *m_catalogs; }
-    MovableClock& clock() { return m_clock; }
+    // Read by the window, the store and the discovery's own thread.
+    SharedClock& clock() { return m_clock; }
+    void setNow(const QDateTime& at);
     QStringList& openedWindows() { return m_opened; }
 
     // A camera on the next 127.0.0.N sending to the live discovery; its
@@ -85,7 +83,7 @@ public:
 
 private:
     QTemporaryDir m_folders;
-    MovableClock m_clock;
+    SharedClock m_clock{QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC)};
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<LANDiscovery> m_catalogs;
     std::unique_ptr<LiveCameraDiscovery> m_live;

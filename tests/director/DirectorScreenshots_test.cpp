@@ -74,7 +74,7 @@ TEST_P(DirectorScreenshots, FourSimulatedCameras)
     camerasim::SimulatedCamera& offline
         = harness.addCamera("cam-offline", "Roof Wide", {{"battery", 64}, {"quality", "4K 25"}, {"aspect", "16:9"}});
     harness.send(offline);
-    harness.clock().now = harness.clock().now.addSecs(8);
+    harness.clock().advance(std::chrono::seconds(8));
 
     const QJsonObject linked{
         {"previewCapabilities", QJsonObject{{"v", 1}, {"link", QJsonObject{{"bandGHz", 5.18}, {"usableMbps", 68.4}}}}},
@@ -116,17 +116,17 @@ TEST_P(DirectorScreenshots, FourSimulatedCameras)
     // camera back on Preview.
     DirectorWindowState& state = window.state();
     QTest::mouseClick(window.view().inspector()->sessionInspector()->startButton(), Qt::LeftButton);
-    const QDateTime started = harness.clock().now;
+    const QDateTime started = harness.clock().now();
     director::selectPreview(state, "cam-recording");
-    harness.clock().now = started.addSecs(75);
+    harness.setNow(started.addSecs(75));
     ASSERT_TRUE(director::perform(state, DirectorTransition::cut));
     director::selectPreview(state, "cam-portrait");
-    harness.clock().now = started.addSecs(3725);
+    harness.setNow(started.addSecs(3725));
     director::addMarker(state);
     // The roof camera was last heard 8 s before the others.
-    harness.clock().now = started.addSecs(3718);
+    harness.setNow(started.addSecs(3718));
     harness.send(offline);
-    harness.clock().now = started.addSecs(3726);
+    harness.setNow(started.addSecs(3726));
     harness.send(portrait);
     harness.send(landscape);
     harness.send(recording);

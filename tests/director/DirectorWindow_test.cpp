@@ -148,10 +148,14 @@ TEST_F(DirectorWindowTest, WindowFrameHeaderAndBarFollowTheLiveList)
     EXPECT_EQ(header.planPill()->text(), "IDLE");
     EXPECT_EQ(view().productionBar()->model().networkState, "Waiting for cameras");
     EXPECT_TRUE(wall().showsEmptyState());
+    EXPECT_TRUE(view().inspector()->audioInspector()->showsEmptyState()) << "No audio meters";
+    EXPECT_TRUE(view().inspector()->editsInspector()->showsEmptyState()) << "No edits yet";
 
     QSignalSpy scans(&harness.live(), &LiveCameraDiscovery::isActiveScanningChanged);
     QTest::mouseClick(wall().scanAgainButton(), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return scans.count() >= 2; })) << "Scan Again runs a scan";
+    QTest::mouseClick(header.scanButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return scans.count() >= 4; })) << "so does the header's Scan";
     QTest::mouseClick(header.libraryButton(), Qt::LeftButton);
     EXPECT_EQ(harness.openedWindows(), QStringList{"library"});
 
@@ -163,6 +167,8 @@ TEST_F(DirectorWindowTest, WindowFrameHeaderAndBarFollowTheLiveList)
     EXPECT_EQ(view().productionBar()->model().networkState, "Live network active");
     EXPECT_FALSE(wall().showsEmptyState());
     EXPECT_EQ(wall().tile(0)->camera().id, "b");
+    EXPECT_EQ(view().inspector()->audioInspector()->strips().size(), 1) << "no strip for the Director phone";
+    EXPECT_FALSE(view().inspector()->audioInspector()->showsEmptyState());
     for (int slot = 1; slot < CameraWall::slotCount; ++slot)
         EXPECT_EQ(wall().emptySlot(slot)->number(), slot + 1);
     EXPECT_EQ(
@@ -537,7 +543,7 @@ TEST_F(DirectorWindowTest, OfflineCamerasShowNoFrameAndErrorsShowOnlyWithoutOne)
     EXPECT_TRUE(switcher().previewMonitor()->model().showsFrame) << "the wall frame stands in on the monitor";
 
     // Seven seconds of silence: offline, the frame still at hand is not shown.
-    harness.clock().now = harness.clock().now.addSecs(7);
+    harness.clock().advance(std::chrono::seconds(7));
     EXPECT_TRUE(test::waitUntil([&] { return view().header()->cameraPill()->text() == "0 CAMERAS"; }))
         << "the next liveness tick redraws the window";
     EXPECT_FALSE(wall().tile(0)->model().showsFrame);
