@@ -77,7 +77,9 @@ const Icons::Entry* find(QStringView symbolName)
     const auto it = std::find_if(entries.begin(), entries.end(),
         [&](const Icons::Entry& entry) { return symbolName == QLatin1String(entry.symbolName); });
     if (it == entries.end()) {
-        qCWarning(lcUi) << "no glyph for the symbol" << symbolName;
+        // An empty name is a view that shows no symbol yet, not a missing glyph.
+        if (!symbolName.isEmpty())
+            qCWarning(lcUi) << "no glyph for the symbol" << symbolName;
         return nullptr;
     }
     return &*it;
