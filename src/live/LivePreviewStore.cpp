@@ -1,6 +1,6 @@
 #include "live/LivePreviewStore.h"
 
-#include "live/LivePreviewLog.h"
+#include "live/LiveLog.h"
 #include "live/PreviewOutbox.h"
 #include "live/PreviewRunner.h"
 #include "live/PreviewSchedule.h"

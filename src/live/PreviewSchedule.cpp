@@ -1,6 +1,6 @@
 #include "live/PreviewSchedule.h"
 
-#include "live/LivePreviewLog.h"
+#include "live/LiveLog.h"
 #include "live/LivePreviewRoster.h"
 
 #include <algorithm>
@@ -176,10 +176,10 @@ void PreviewSchedule::finished(
         m_effects.post(PreviewErrorUpdate{key, error->errorDescription()});
     }
     const auto delay = restartDelay(key.profile, error != nullptr, count);
-    qCDebug(lcLivePreview).nospace().noquote()
-        << "Preview " << rawValue(key.profile) << " stream of camera " << key.cameraID
-        << (error != nullptr ? " failed (" + error->errorDescription() + ")" : " ended") << "; next run in "
-        << delay.count() << " ms";
+    qCDebug(liveLog).nospace().noquote() << "Preview " << rawValue(key.profile) << " stream of camera " << key.cameraID
+                                         << (error != nullptr ? " failed (" + error->errorDescription() + ")"
+                                                              : " ended")
+                                         << "; next run in " << delay.count() << " ms";
     m_restarts.emplace(now + delay, Restart{key, host});
 }
 

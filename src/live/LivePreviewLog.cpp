@@ -1,3 +1,0 @@
-#include "live/LivePreviewLog.h"
-
-Q_LOGGING_CATEGORY(lcLivePreview, "orvo.live", QtInfoMsg)
