@@ -2,6 +2,6 @@
 
 namespace orvo {
 
-Q_LOGGING_CATEGORY(lcApp, "orvo.app")
+Q_LOGGING_CATEGORY(lcApp, "orvo.app", QtInfoMsg)
 
 } // namespace orvo

@@ -2,6 +2,6 @@
 
 namespace orvo {
 
-Q_LOGGING_CATEGORY(lcDirector, "orvo.director")
+Q_LOGGING_CATEGORY(lcDirector, "orvo.director", QtInfoMsg)
 
 } // namespace orvo

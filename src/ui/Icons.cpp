@@ -12,7 +12,7 @@ namespace orvo::ui {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcUi, "orvo.ui")
+Q_LOGGING_CATEGORY(lcUi, "orvo.ui", QtInfoMsg)
 
 const QString materialFamily = QStringLiteral("Material Icons");
 
