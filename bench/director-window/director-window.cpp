@@ -13,6 +13,7 @@
 // whole process's CPU time, and the frames that reached the window.
 
 #include "CameraSimulator.h"
+#include "LatenessProbe.h"
 #include "PreviewServer.h"
 #include "director/DirectorActions.h"
 #include "director/PreviewPolicySetting.h"
@@ -146,22 +147,6 @@ PreviewServerPlan cameraPlan()
     ::_exit(0);
 }
 
-double threadCPUSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double processCPUSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // With ORVO_BENCH_TRACE set: names every event whose handling on the main
 // thread took 2 ms or more, to find what makes the main thread late.
 class TracingApplication : public QApplication {
@@ -201,13 +186,6 @@ void spin(QApplication& app, std::chrono::milliseconds duration)
 {
     QTimer::singleShot(duration, &app, [] { QCoreApplication::exit(0); });
     app.exec();
-}
-
-double percentile(const std::vector<double>& sorted, double share)
-{
-    if (sorted.empty())
-        return 0;
-    return sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * share))];
 }
 
 int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previewPort, int seconds)
@@ -258,32 +236,22 @@ int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previe
     QObject::connect(previewStore, &orvo::PreviewStreamSource::selectedFrameChanged, [&] { ++selectedFrames; });
     QObject::connect(&live, &orvo::LiveCameraDiscovery::camerasChanged, [&] { ++statusChanges; });
 
-    std::vector<double> lateness;
-    lateness.reserve(size_t(seconds) * 1100);
-    auto last = std::chrono::steady_clock::now();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const auto now = std::chrono::steady_clock::now();
-        lateness.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - 1.0));
-        last = now;
-    });
+    orvo::bench::LatenessProbe probe(seconds);
     QElapsedTimer elapsedTimer;
-    const double mainBefore = threadCPUSeconds();
-    const double processBefore = processCPUSeconds();
+    const double mainBefore = orvo::bench::cpuSeconds(RUSAGE_THREAD);
+    const double processBefore = orvo::bench::cpuSeconds(RUSAGE_SELF);
     elapsedTimer.start();
-    last = std::chrono::steady_clock::now();
-    probe.start(1);
+    probe.start();
     spin(app, std::chrono::seconds(seconds));
     probe.stop();
     const double elapsed = double(elapsedTimer.nsecsElapsed()) / 1e9;
-    const double mainCPU = threadCPUSeconds() - mainBefore;
-    const double processCPU = processCPUSeconds() - processBefore;
+    const double mainCPU = orvo::bench::cpuSeconds(RUSAGE_THREAD) - mainBefore;
+    const double processCPU = orvo::bench::cpuSeconds(RUSAGE_SELF) - processBefore;
     const bool stillEight
         = previewStore->wallFrames().size() == cameraCount && previewStore->selectedFrames().size() == cameraCount;
     window.close();
+    const auto lateness = probe.summary();
 
-    std::sort(lateness.begin(), lateness.end());
     std::printf("%.1f s, window %dx%d offscreen\n", elapsed, window.width(), window.height());
     std::printf("frames reaching the window: %lld wall (%.1f fps per stream), %lld selected (%.1f fps per stream)%s\n",
         static_cast<long long>(wallFrames), double(wallFrames) / elapsed / cameraCount,
@@ -292,7 +260,7 @@ int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previe
     std::printf("camera list changes: %lld (%.1f per second)\n", static_cast<long long>(statusChanges),
         double(statusChanges) / elapsed);
     std::printf("main-thread lateness of a 1 ms timer over %zu ticks: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-        lateness.size(), percentile(lateness, 0.5), percentile(lateness, 0.99), lateness.empty() ? 0 : lateness.back());
+        lateness.ticks, lateness.p50, lateness.p99, lateness.maximum);
     std::printf("main-thread CPU %.2f s = %.1f %% of one core; whole process %.2f s = %.1f %% of one core\n", mainCPU,
         100.0 * mainCPU / elapsed, processCPU, 100.0 * processCPU / elapsed);
     return 0;

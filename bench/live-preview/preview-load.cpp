@@ -12,6 +12,7 @@
 // the streams keep arriving; resident size is sampled every 10 s.
 // decode: the client's decoder beside plain QImage decoding, one thread.
 
+#include "LatenessProbe.h"
 #include "PreviewJpeg.h"
 #include "PreviewServer.h"
 #include "live/LivePreviewStore.h"
@@ -98,14 +99,6 @@ QString cameraAddress(int index)
     ::_exit(0);
 }
 
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double residentMB()
 {
     long pages = 0;
@@ -178,7 +171,7 @@ double referenceDecodeSeconds(qint64 wallFrames, qint64 selectedFrames)
     }
     double seconds = 0;
     std::thread reference([&] {
-        const double before = cpuSeconds(RUSAGE_THREAD);
+        const double before = orvo::bench::cpuSeconds(RUSAGE_THREAD);
         qint64 pixels = 0;
         for (qint64 i = 0; i < wallFrames; ++i) {
             pixels += QImage::fromData(wall[int(i % distinctFrames)], "JPEG").width();
@@ -186,7 +179,7 @@ double referenceDecodeSeconds(qint64 wallFrames, qint64 selectedFrames)
         for (qint64 i = 0; i < selectedFrames; ++i) {
             pixels += QImage::fromData(selected[int(i % distinctFrames)], "JPEG").width();
         }
-        seconds = cpuSeconds(RUSAGE_THREAD) - before;
+        seconds = orvo::bench::cpuSeconds(RUSAGE_THREAD) - before;
         if (pixels == 0) {
             std::printf("nothing decoded\n");
         }
@@ -222,41 +215,29 @@ int runLoad(QGuiApplication& app, quint16 port, int seconds)
     }
     wallFrames = 0;
     selectedFrames = 0;
-    std::vector<double> lateness;
-    lateness.reserve(size_t(seconds) * 1100);
     QElapsedTimer wall;
-    auto last = std::chrono::steady_clock::now();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const auto now = std::chrono::steady_clock::now();
-        lateness.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - 1.0));
-        last = now;
-    });
+    orvo::bench::LatenessProbe probe(seconds);
     const auto threadsBefore = cpuByThread();
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double cpuBefore = orvo::bench::cpuSeconds(RUSAGE_SELF);
     wall.start();
-    last = std::chrono::steady_clock::now();
-    probe.start(1);
+    probe.start();
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     app.exec();
     probe.stop();
-    const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double cpu = orvo::bench::cpuSeconds(RUSAGE_SELF) - cpuBefore;
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const auto threadsAfter = cpuByThread();
     store.stop();
+    const auto lateness = probe.summary();
 
-    std::sort(lateness.begin(), lateness.end());
-    const double p99 = lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
-    const double maximum = lateness.empty() ? 0 : lateness.back();
     const double reference = referenceDecodeSeconds(wallFrames, selectedFrames);
     std::printf("%.1f s: %lld wall frames (%.1f fps per stream), %lld selected frames (%.1f fps per stream)\n", elapsed,
         static_cast<long long>(wallFrames), double(wallFrames) / elapsed / cameraCount,
         static_cast<long long>(selectedFrames), double(selectedFrames) / elapsed / cameraCount);
     std::printf("store process CPU %.2f s (%.1f %% of one core); reference decode %.2f s; ratio %.2f\n", cpu,
         100.0 * cpu / elapsed, reference, reference > 0 ? cpu / reference : 0.0);
-    std::printf("main-thread lateness of a 1 ms timer over %zu ticks: p99 %.3f ms, max %.3f ms\n", lateness.size(), p99,
-        maximum);
+    std::printf("main-thread lateness of a 1 ms timer over %zu ticks: p99 %.3f ms, max %.3f ms\n", lateness.ticks,
+        lateness.p99, lateness.maximum);
     for (const auto& [name, after] : threadsAfter) {
         const auto before = threadsBefore.find(name);
         std::printf(
@@ -279,20 +260,20 @@ int runDecode(int seconds)
     double plain = 0;
     std::thread measure([&] {
         for (int repeat = 0; repeat < 3; ++repeat) {
-            double before = cpuSeconds(RUSAGE_THREAD);
+            double before = orvo::bench::cpuSeconds(RUSAGE_THREAD);
             for (int i = 0; i < rounds; ++i) {
                 if (orvo::ORVOPreviewClient::decode(pictures[i % distinctFrames]).isNull()) {
                     std::printf("not decoded\n");
                 }
             }
-            client += cpuSeconds(RUSAGE_THREAD) - before;
-            before = cpuSeconds(RUSAGE_THREAD);
+            client += orvo::bench::cpuSeconds(RUSAGE_THREAD) - before;
+            before = orvo::bench::cpuSeconds(RUSAGE_THREAD);
             for (int i = 0; i < rounds; ++i) {
                 if (QImage::fromData(pictures[i % distinctFrames], "JPEG").isNull()) {
                     std::printf("not decoded\n");
                 }
             }
-            plain += cpuSeconds(RUSAGE_THREAD) - before;
+            plain += orvo::bench::cpuSeconds(RUSAGE_THREAD) - before;
         }
     });
     measure.join();
