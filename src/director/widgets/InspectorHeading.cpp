@@ -3,6 +3,7 @@
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -29,6 +30,18 @@ void InspectorHeading::setTitle(const QString& title)
 void InspectorHeading::setDetail(const QString& detail)
 {
     m_detail->setText(detail);
+}
+
+QScrollArea* makeInspectorScroll(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
 }
 
 } // namespace orvo

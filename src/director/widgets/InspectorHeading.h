@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace orvo {
 
 namespace ui {
@@ -25,5 +27,9 @@ private:
     ui::TextLabel* m_title;
     ui::TextLabel* m_detail;
 };
+
+// The vertical scroller under an inspector's heading, taking `content`: no
+// frame, no horizontal bar, and see-through so the inspector's panel shows.
+QScrollArea* makeInspectorScroll(QWidget* content, QWidget* parent);
 
 } // namespace orvo
