@@ -75,6 +75,19 @@ protected:
     }
 };
 
+// Takes the rows out of their layout and deletes them once pending events
+// (a click on one of them, say) are delivered.
+template <typename Row>
+void discardRows(QLayout& layout, QList<Row*>& rows)
+{
+    for (Row* row : rows) {
+        layout.removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    rows.clear();
+}
+
 } // namespace
 
 SecureCameraConnectView::SecureCameraConnectView(AppStore& store, LANDiscovery& discovery,
@@ -347,12 +360,7 @@ void SecureCameraConnectView::refreshSessions()
     if (keys == m_sessionKeys)
         return;
     m_sessionKeys = keys;
-    for (SessionRow* row : m_sessionRows) {
-        m_sessionColumn->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_sessionRows.clear();
+    discardRows(*m_sessionColumn, m_sessionRows);
     for (const QStringList& key : keys) {
         auto* row = new SessionRow(key[1], key[2], m_sessionsBlock);
         AppStore* store = &m_store;
@@ -376,12 +384,7 @@ void SecureCameraConnectView::refreshTiles(const QList<LiveCamera>& cameras)
         sameTiles = shown[i].id == m_tileCameras[i].id && shown[i].name == m_tileCameras[i].name;
     m_tileCameras = shown;
     if (!sameTiles) {
-        for (CardButton* tile : m_tiles) {
-            m_tileLayout->removeWidget(tile);
-            tile->hide();
-            tile->deleteLater();
-        }
-        m_tiles.clear();
+        discardRows(*m_tileLayout, m_tiles);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             auto* tile = new CardButton(cameraTileLook, m_tileGrid);
             tile->setSymbol(QStringLiteral("iphone.gen3.radiowaves.left.and.right"), ui::Tone::green());
@@ -403,12 +406,7 @@ void SecureCameraConnectView::refreshDevices(const QList<DiscoveredDevice>& devi
     if (models == m_deviceModels)
         return;
     m_deviceModels = models;
-    for (CardButton* row : m_deviceRows) {
-        m_deviceColumn->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_deviceRows.clear();
+    discardRows(*m_deviceColumn, m_deviceRows);
     for (const DeviceRowModel& model : models) {
         auto* row = new CardButton(deviceRowLook, m_deviceBlock);
         row->setSymbol(model.symbol, uiTone(model.tone));
