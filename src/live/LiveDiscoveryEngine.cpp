@@ -8,7 +8,6 @@
 #include "model/Text.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -77,7 +76,7 @@ void LiveDiscoveryEngine::openSocket()
 {
     if (m_socket)
         return;
-    UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP));
     if (!socket) {
         report(QStringLiteral("Could not create the Orvo discovery socket."));
         return;
@@ -104,8 +103,6 @@ void LiveDiscoveryEngine::openSocket()
     }
     if (m_config.udpPort == 0)
         allowReuse();
-    const int flags = ::fcntl(socket.get(), F_GETFL);
-    ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK);
     socklen_t length = sizeof local;
     ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&local), &length);
     m_boundPort = ntohs(local.sin_port);

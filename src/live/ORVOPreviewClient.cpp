@@ -1,6 +1,7 @@
 #include "live/ORVOPreviewClient.h"
 
 #include "live/ORVOPreviewError.h"
+#include "live/UniqueFd.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -23,25 +24,6 @@ using Kind = ORVOPreviewError::Kind;
 {
     throw ORVOPreviewError(kind);
 }
-
-// The one owner of a connection's descriptor: every path out of a call
-// closes it.
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) { }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 enum class Readiness { ready, timedOut, woken, failed };
 
@@ -74,7 +56,7 @@ Readiness waitFor(int fd, short events, std::chrono::milliseconds timeout, int w
 // Opens the connection, bounded by `timeout` as a whole. The address is
 // checked before any socket exists; a non-blocking connect keeps a silent
 // address from holding the thread.
-std::unique_ptr<Socket> connectTo(const QString& host, quint16 port, std::chrono::milliseconds timeout, int wakeFd)
+UniqueFd connectTo(const QString& host, quint16 port, std::chrono::milliseconds timeout, int wakeFd)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -84,20 +66,20 @@ std::unique_ptr<Socket> connectTo(const QString& host, quint16 port, std::chrono
         || ::inet_pton(AF_INET, text.constData(), &address.sin_addr) != 1) {
         fail(Kind::invalidHost);
     }
-    auto socket = std::make_unique<Socket>(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
-    if (socket->fd() < 0) {
+    UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
+    if (!socket) {
         fail(Kind::connectionFailed);
     }
-    if (::connect(socket->fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS && errno != EINTR) {
             fail(Kind::connectionFailed);
         }
-        if (waitFor(socket->fd(), POLLOUT, timeout, wakeFd) != Readiness::ready) {
+        if (waitFor(socket.get(), POLLOUT, timeout, wakeFd) != Readiness::ready) {
             fail(Kind::connectionFailed);
         }
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(socket->fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
             fail(Kind::connectionFailed);
         }
     }
@@ -106,15 +88,15 @@ std::unique_ptr<Socket> connectTo(const QString& host, quint16 port, std::chrono
 
 // Sends the request byte. Linux has no per-socket option against the
 // broken-pipe signal, so the send itself suppresses it.
-void sendMode(const Socket& socket, quint8 mode, std::chrono::milliseconds timeout, int wakeFd)
+void sendMode(const UniqueFd& socket, quint8 mode, std::chrono::milliseconds timeout, int wakeFd)
 {
     for (;;) {
-        const ssize_t sent = ::send(socket.fd(), &mode, 1, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(socket.get(), &mode, 1, MSG_NOSIGNAL);
         if (sent == 1) {
             return;
         }
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            && waitFor(socket.fd(), POLLOUT, timeout, wakeFd) == Readiness::ready) {
+            && waitFor(socket.get(), POLLOUT, timeout, wakeFd) == Readiness::ready) {
             continue;
         }
         fail(Kind::transportFailed);
@@ -122,7 +104,7 @@ void sendMode(const Socket& socket, quint8 mode, std::chrono::milliseconds timeo
 }
 
 // Receives exactly `count` bytes; each wait for more lasts at most `timeout`.
-QByteArray readExactly(const Socket& socket, qint64 count, std::chrono::milliseconds timeout, int wakeFd)
+QByteArray readExactly(const UniqueFd& socket, qint64 count, std::chrono::milliseconds timeout, int wakeFd)
 {
     if (count < 1) {
         return {};
@@ -130,13 +112,13 @@ QByteArray readExactly(const Socket& socket, qint64 count, std::chrono::millisec
     QByteArray buffer(static_cast<qsizetype>(count), Qt::Uninitialized);
     qint64 filled = 0;
     while (filled < count) {
-        const ssize_t got = ::recv(socket.fd(), buffer.data() + filled, static_cast<size_t>(count - filled), 0);
+        const ssize_t got = ::recv(socket.get(), buffer.data() + filled, static_cast<size_t>(count - filled), 0);
         if (got > 0) {
             filled += got;
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            && waitFor(socket.fd(), POLLIN, timeout, wakeFd) == Readiness::ready) {
+            && waitFor(socket.get(), POLLIN, timeout, wakeFd) == Readiness::ready) {
             continue;
         }
         fail(Kind::transportFailed);
@@ -146,7 +128,7 @@ QByteArray readExactly(const Socket& socket, qint64 count, std::chrono::millisec
 
 // One frame: the length is checked before a single payload byte is read, and
 // the buffer is exactly the announced length.
-QByteArray readJPEG(const Socket& socket, std::chrono::milliseconds timeout, int wakeFd)
+QByteArray readJPEG(const UniqueFd& socket, std::chrono::milliseconds timeout, int wakeFd)
 {
     const QByteArray header = readExactly(socket, 4, timeout, wakeFd);
     const quint32 length = (quint32(quint8(header[0])) << 24) | (quint32(quint8(header[1])) << 16)
@@ -157,7 +139,7 @@ QByteArray readJPEG(const Socket& socket, std::chrono::milliseconds timeout, int
     return readExactly(socket, length, timeout, wakeFd);
 }
 
-QImage readImage(const Socket& socket, std::chrono::milliseconds timeout, int wakeFd)
+QImage readImage(const UniqueFd& socket, std::chrono::milliseconds timeout, int wakeFd)
 {
     const QByteArray payload = readJPEG(socket, timeout, wakeFd);
     QImage image = isJPEG(payload) ? decode(payload) : QImage();
@@ -170,8 +152,8 @@ QImage readImage(const Socket& socket, std::chrono::milliseconds timeout, int wa
 QImage fetchImage(const QString& host, quint16 port, quint8 mode, std::chrono::milliseconds timeout, int wakeFd)
 {
     const auto socket = connectTo(host, port, timeout, wakeFd);
-    sendMode(*socket, mode, timeout, wakeFd);
-    return readImage(*socket, timeout, wakeFd);
+    sendMode(socket, mode, timeout, wakeFd);
+    return readImage(socket, timeout, wakeFd);
 }
 
 } // namespace
@@ -223,8 +205,8 @@ QByteArray fetchJPEG(
     const QString& host, quint16 serverPort, quint8 mode, std::chrono::milliseconds timeout, int wakeFd)
 {
     const auto socket = connectTo(host, serverPort, timeout, wakeFd);
-    sendMode(*socket, mode, timeout, wakeFd);
-    QByteArray payload = readJPEG(*socket, timeout, wakeFd);
+    sendMode(socket, mode, timeout, wakeFd);
+    QByteArray payload = readJPEG(socket, timeout, wakeFd);
     if (!isJPEG(payload) || decode(payload).isNull()) {
         fail(Kind::invalidJPEG);
     }
@@ -247,18 +229,18 @@ Transport receive(const QString& host, quint16 serverPort, ORVOPreviewProfile pr
     bool delivered = false;
     try {
         const auto socket = connectTo(host, serverPort, options.persistentTimeout, wakeFd);
-        sendMode(*socket, persistentMode(profile), options.persistentTimeout, wakeFd);
+        sendMode(socket, persistentMode(profile), options.persistentTimeout, wakeFd);
         if (!shouldContinue()) {
             return Transport::persistent;
         }
-        QImage image = readImage(*socket, options.persistentTimeout, wakeFd);
+        QImage image = readImage(socket, options.persistentTimeout, wakeFd);
         for (;;) {
             delivered = true;
             onFrame(std::move(image), Transport::persistent);
             if (!shouldContinue()) {
                 return Transport::persistent;
             }
-            image = readImage(*socket, options.persistentTimeout, wakeFd);
+            image = readImage(socket, options.persistentTimeout, wakeFd);
         }
     } catch (const ORVOPreviewError& error) {
         if (delivered) {

@@ -12,13 +12,6 @@ PreviewRun::PreviewRun(QString cameraID, ORVOPreviewProfile profile, QString hos
       m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 { }
 
-PreviewRun::~PreviewRun()
-{
-    if (m_wakeFd >= 0) {
-        ::close(m_wakeFd);
-    }
-}
-
 void PreviewRun::deliver(QImage image, ORVOPreviewClient::Transport transport) const
 {
     // A withdrawn run's frames would be dropped on the state thread anyway.
@@ -36,9 +29,9 @@ void PreviewRun::end(End end)
 
 void PreviewRun::withdraw()
 {
-    if (m_current.exchange(false, std::memory_order_acq_rel) && m_wakeFd >= 0) {
+    if (m_current.exchange(false, std::memory_order_acq_rel) && m_wakeFd.isValid()) {
         const quint64 one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(m_wakeFd.get(), &one, sizeof one);
     }
 }
 

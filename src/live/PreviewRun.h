@@ -3,6 +3,7 @@
 #include "live/ORVOPreviewClient.h"
 #include "live/ORVOPreviewError.h"
 #include "live/ORVOPreviewProfile.h"
+#include "live/UniqueFd.h"
 
 #include <QImage>
 #include <QString>
@@ -27,7 +28,6 @@ public:
 
     PreviewRun(QString cameraID, ORVOPreviewProfile profile, QString host, bool preferLegacy, quint64 token,
         FrameHandler onFrame, EndHandler onEnd);
-    ~PreviewRun();
     PreviewRun(const PreviewRun&) = delete;
     PreviewRun& operator=(const PreviewRun&) = delete;
 
@@ -42,7 +42,7 @@ public:
     bool isCurrent() const { return m_current.load(std::memory_order_acquire); }
     // Readable once the run is no longer current, so that a blocking wait can
     // end at once; -1 when none could be made (the time-outs still bound it).
-    int wakeFd() const { return m_wakeFd; }
+    int wakeFd() const { return m_wakeFd.get(); }
 
     // Reports an accepted frame.
     void deliver(QImage image, ORVOPreviewClient::Transport transport) const;
@@ -63,7 +63,7 @@ private:
     const EndHandler m_onEnd;
     std::atomic<bool> m_current{true};
     std::atomic<bool> m_ended{false};
-    int m_wakeFd = -1;
+    const UniqueFd m_wakeFd;
 };
 
 // Starts a run and returns at once; called on the store's state thread.

@@ -1,6 +1,6 @@
+#include "ManualClock.h"
 #include "PreviewCameraFixture.h"
 #include "PreviewServer.h"
-#include "SteppedClock.h"
 #include "live/LivePreviewStore.h"
 #include "support/EventLoop.h"
 #include "support/Printing.h"
@@ -105,7 +105,7 @@ protected:
         return config;
     }
 
-    previewtest::SteppedClock clock{QDateTime::currentDateTimeUtc()};
+    test::ManualClock clock{QDateTime::currentDateTimeUtc()};
     FakeRuns runs;
 };
 
@@ -119,8 +119,8 @@ TEST_F(LivePreviewStoreTest, FramesTextsAndTransportsArePublishedOnTheMainThread
     QObject::connect(&store, &PreviewStreamSource::wallFrameChanged, &store,
         [&] { offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread(); });
 
-    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.wall()),
-        previewtest::liveCamera("b", "127.0.0.3", clock.wall())};
+    const QList<LiveCamera> cameras{
+        previewtest::liveCamera("a", "127.0.0.2", clock.now()), previewtest::liveCamera("b", "127.0.0.3", clock.now())};
     store.select({"b"});
     store.start(cameras);
     const auto aWall = runs.waitFor("a", ORVOPreviewProfile::wall);
@@ -138,7 +138,7 @@ TEST_F(LivePreviewStoreTest, FramesTextsAndTransportsArePublishedOnTheMainThread
     ASSERT_TRUE(store.wallFrames().contains("a"));
     EXPECT_EQ(numberOf(store.wallFrames().value("a")), 7);
     EXPECT_EQ(store.wallTransports().value("a"), Transport::persistent);
-    EXPECT_EQ(store.frameTimes().value("a"), clock.wall());
+    EXPECT_EQ(store.frameTimes().value("a"), clock.now());
     EXPECT_EQ(store.errors().value("b"), "Preview frame size was rejected");
     EXPECT_TRUE(store.selectedFrames().isEmpty());
     EXPECT_EQ(wallSpy->count, 1);
@@ -163,7 +163,7 @@ TEST_F(LivePreviewStoreTest, ABusyMainThreadReceivesOnlyTheLatestFrameOfEachStre
 {
     LivePreviewStore store(fakeConfig());
     const auto wallSpy = record(store, &PreviewStreamSource::wallFrameChanged);
-    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.wall())};
+    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.now())};
     store.start(cameras);
     const auto run = runs.waitFor("a", ORVOPreviewProfile::wall);
     ASSERT_TRUE(run);
@@ -191,7 +191,7 @@ TEST_F(LivePreviewStoreTest, ABusyMainThreadReceivesOnlyTheLatestFrameOfEachStre
 TEST_F(LivePreviewStoreTest, StopWithdrawsTheRunsAndStartBeginsNewOnesAtOnce)
 {
     LivePreviewStore store(fakeConfig());
-    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.wall())};
+    const QList<LiveCamera> cameras{previewtest::liveCamera("a", "127.0.0.2", clock.now())};
     store.start(cameras);
     const auto first = runs.waitFor("a", ORVOPreviewProfile::wall);
     ASSERT_TRUE(first);
@@ -218,7 +218,7 @@ TEST_F(LivePreviewStoreTest, StopWithdrawsTheRunsAndStartBeginsNewOnesAtOnce)
 TEST_F(LivePreviewStoreTest, RunsThatOutliveTheirStoreAreWithdrawnAndReportToNobody)
 {
     auto store = std::make_unique<LivePreviewStore>(fakeConfig());
-    store->start({previewtest::liveCamera("a", "127.0.0.2", clock.wall())});
+    store->start({previewtest::liveCamera("a", "127.0.0.2", clock.now())});
     const auto run = runs.waitFor("a", ORVOPreviewProfile::wall);
     ASSERT_TRUE(run);
     store.reset();

@@ -1,35 +1,17 @@
 #pragma once
 
 #include "CameraSimulator.h"
+#include "ManualClock.h"
 #include "live/LiveCameraDiscovery.h"
 #include "live/LiveLinkConfig.h"
 
-#include <QDateTime>
 #include <QStringList>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 
 namespace orvo::test {
-
-// A wall clock and a monotonic clock that stand still until the test moves
-// them; safe to read from any thread.
-class ManualClock {
-public:
-    ManualClock();
-    Clock clock() const;
-    QDateTime now() const;
-    void advance(std::chrono::milliseconds step);
-
-private:
-    struct State {
-        std::atomic<qint64> wallMs;
-        std::atomic<qint64> monotonicMs;
-    };
-    std::shared_ptr<State> m_state;
-};
 
 // Collects the lines logged under "orvo.live" (debug included) while it
 // lives; other categories go on to the previous handler.

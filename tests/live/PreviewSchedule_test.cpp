@@ -1,6 +1,6 @@
+#include "ManualClock.h"
 #include "PreviewCameraFixture.h"
 #include "PreviewMaps.h"
-#include "SteppedClock.h"
 #include "live/PreviewSchedule.h"
 #include "support/Printing.h"
 
@@ -51,7 +51,7 @@ protected:
     // says otherwise: heard "in the future".
     LiveCamera camera(const QString& id, const QString& host, const QString& role = "camera") const
     {
-        return previewtest::liveCamera(id, host, clock.wall(), -3600, role);
+        return previewtest::liveCamera(id, host, clock.now(), -3600, role);
     }
 
     void advance(std::chrono::milliseconds by)
@@ -95,7 +95,7 @@ protected:
         schedule.frame(run.key, run.token, image, transport);
     }
 
-    previewtest::SteppedClock clock;
+    test::ManualClock clock{QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC)};
     RecordingEffects effects;
     PreviewSchedule schedule{clock.clock(), effects};
 };
@@ -293,7 +293,7 @@ TEST_F(PreviewScheduleTest, ACameraLeavingTheRosterLosesBothStreamsAndEveryPubli
     ASSERT_EQ(effects.maps.selectedFrames().size(), 1);
     ASSERT_TRUE(effects.maps.errors().isEmpty());
 
-    a.lastSeen = clock.wall().addMSecs(-6500);
+    a.lastSeen = clock.now().addMSecs(-6500);
     schedule.update({a, b});
     EXPECT_FALSE(schedule.activeRun({"a", wall}));
     EXPECT_FALSE(schedule.activeRun({"a", selected}));
@@ -383,7 +383,7 @@ TEST_F(PreviewScheduleTest, StopThenStartIgnoresTheOldRunsAndStartsNewOnesAtOnce
 TEST_F(PreviewScheduleTest, AStreamWhoseCameraFellSilentIsNotRestartedEvenWithoutAReconcile)
 {
     const PreviewStreamKey key{"a", wall};
-    schedule.start({previewtest::liveCamera("a", "127.0.0.2", clock.wall())});
+    schedule.start({previewtest::liveCamera("a", "127.0.0.2", clock.now())});
     fail(lastRun(key));
     advance(500ms);
     ASSERT_EQ(runsOf(key), 2);
@@ -396,7 +396,7 @@ TEST_F(PreviewScheduleTest, AStreamWhoseCameraFellSilentIsNotRestartedEvenWithou
     EXPECT_EQ(runsOf(key), 2);
 
     // A run ending while its camera is offline is neither counted nor shown.
-    schedule.update({previewtest::liveCamera("a", "127.0.0.2", clock.wall())});
+    schedule.update({previewtest::liveCamera("a", "127.0.0.2", clock.now())});
     ASSERT_EQ(runsOf(key), 3);
     const int count = schedule.failureCount(key);
     const int errors = effects.errorUpdates;
