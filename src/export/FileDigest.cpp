@@ -1,5 +1,6 @@
 #include "export/DriftEngine.h"
 
+#include "model/FileDescriptor.h"
 #include "model/OrvoError.h"
 
 #include <QFile>
@@ -29,18 +30,6 @@ namespace {
 // at four chunks whatever the file size.
 constexpr size_t chunkSize = size_t(1) << 20;
 constexpr int slotCount = 4;
-
-struct FileDescriptor {
-    int fd = -1;
-    explicit FileDescriptor(int value) : fd(value) { }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 struct DigestContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -137,14 +126,14 @@ QString sha256(const QString& path)
     // Non-blocking, because opening a named pipe would otherwise wait for a
     // writer forever; a regular file ignores the flag.
     FileDescriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.fd < 0)
+    if (!file.isOpen())
         throw cannotOpen(path);
     struct stat status { };
     // Only regular files: a folder would read as an error or as empty input,
     // a device or pipe might never end.
-    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw cannotOpen(path);
-    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
@@ -152,9 +141,9 @@ QString sha256(const QString& path)
 
     // A file of a few chunks is not worth a thread.
     if (status.st_size <= off_t(slotCount * chunkSize))
-        hashInline(file.fd, path, context.get());
+        hashInline(file.get(), path, context.get());
     else
-        hashPipelined(file.fd, path, context.get());
+        hashPipelined(file.get(), path, context.get());
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
