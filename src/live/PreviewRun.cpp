@@ -29,7 +29,7 @@ void PreviewRun::end(End end)
 
 void PreviewRun::withdraw()
 {
-    if (m_current.exchange(false, std::memory_order_acq_rel) && m_wakeFd.isValid()) {
+    if (m_current.exchange(false, std::memory_order_acq_rel) && m_wakeFd.isOpen()) {
         const quint64 one = 1;
         [[maybe_unused]] const auto written = ::write(m_wakeFd.get(), &one, sizeof one);
     }
