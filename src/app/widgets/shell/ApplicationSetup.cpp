@@ -16,7 +16,8 @@ void prepareApplication()
     // The preview network policy is kept in ~/.config/Orvo/orvo-desktop.conf.
     QCoreApplication::setOrganizationName(QStringLiteral("Orvo"));
     QCoreApplication::setApplicationName(QStringLiteral("orvo-desktop"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvo"));
+    // No display name: Qt would append it to every window title, and the
+    // titles name the product themselves.
     QGuiApplication::setDesktopFileName(QStringLiteral("orvo-desktop"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
