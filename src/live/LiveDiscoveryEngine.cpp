@@ -81,17 +81,10 @@ void LiveDiscoveryEngine::openSocket()
         report(QStringLiteral("Could not create the Orvo discovery socket."));
         return;
     }
-    const auto allowReuse = [&socket] {
-        const int one = 1;
-        ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
-    };
-    // Linux hands an ephemeral port to a reuse-enabled socket even when
-    // another reuse-enabled socket holds it, so an ephemeral bind takes its
-    // port first and allows reuse afterwards (for cameras bound to specific
-    // addresses on the same port).
-    if (m_config.udpPort != 0)
-        allowReuse();
+    // The port is bound without address or port reuse: with either, Linux
+    // would let a second program bind it too and split the cameras'
+    // unicast datagrams (and Transfer Mode replies) between the two. One
+    // socket needs no reuse for its group memberships.
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -101,8 +94,12 @@ void LiveDiscoveryEngine::openSocket()
         report(QStringLiteral("UDP port %1 is unavailable.").arg(m_config.udpPort));
         return;
     }
-    if (m_config.udpPort == 0)
-        allowReuse();
+    if (m_config.udpPort == 0) {
+        // An ephemeral port is only ever asked for by tests, whose simulated
+        // cameras bind their own loopback addresses on the same port.
+        const int one = 1;
+        ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    }
     socklen_t length = sizeof local;
     ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&local), &length);
     m_boundPort = ntohs(local.sin_port);
