@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -73,11 +74,18 @@ bool bindsUDP(const char* address, quint16 port, bool reuseAddress, bool reusePo
     return true;
 }
 
-// The production port with loopback senders and nothing scanned.
+// The production port, nothing scanned. Loopback is not allowed as such (that
+// would share the port with simulated cameras); an interface holding
+// 127.0.0.1/8 stands in for the local network.
 LiveLinkConfig productionPortConfig(const test::ManualClock& clock)
 {
     LiveLinkConfig config = test::loopbackConfig(clock);
     config.udpPort = 45454;
+    config.allowLoopbackSenders = false;
+    config.interfaceAddresses = [] {
+        return QList<InterfaceAddress>{
+            {"eth0", IFF_UP | IFF_BROADCAST | IFF_MULTICAST | IFF_RUNNING, true, 0x7F000001, 0xFF000000}};
+    };
     config.firstScanDelay = std::chrono::hours(1);
     config.scanInterval = std::chrono::hours(1);
     return config;
