@@ -7,13 +7,16 @@
 //   never heard before, all from one host. Targets: lateness max under
 //   50 ms and p99 under 5 ms, the list never above 128 cameras, resident
 //   size flat.
-// orvo-live-discovery-bench burst [SECONDS]  (default 36)
-//   50,000 datagrams a second from one host; one camera talks for 2 s and
+// orvo-live-discovery-bench burst [SECONDS] [DATAGRAMS_PER_SECOND]
+//   (default 36 s, 50,000 a second; 0 sends as fast as one thread can)
+//   A flood of invalid datagrams from one host; one camera talks for 2 s and
 //   then falls silent. Targets: the 1 s liveness tick never gaps more than
 //   1.5 s, and the silent camera leaves the list at the first tick at or
-//   after 30 s (within 31.5 s).
+//   after 30 s (within 31.5 s). A fifth of the flood are refused snapshots
+//   of 8,000 bytes.
 
 #include "CameraSimulator.h"
+#include "CameraStatusEnvelope.h"
 #include "SimSockets.h"
 #include "live/LiveCameraDiscovery.h"
 
@@ -313,7 +316,7 @@ int runLatency(std::chrono::seconds duration, bool distinctIDs)
 }
 
 // Liveness ticks and the expiry of a silent camera under a heavy flood.
-int runBurst(std::chrono::seconds duration)
+int runBurst(std::chrono::seconds duration, long perSecond)
 {
     constexpr auto quietPhase = std::chrono::seconds(4);
     constexpr auto talking = std::chrono::seconds(2);
@@ -327,8 +330,16 @@ int runBurst(std::chrono::seconds duration)
     config.id = QStringLiteral("falls-silent");
     config.name = QStringLiteral("Falls Silent");
     SimulatedCamera& camera = simulator.addCamera(config);
-    const QByteArray replay = camera.nextStatusPacket();
-    const std::vector<QByteArray> invalid = invalidDatagrams(replay);
+    // The dearest datagram to refuse: a snapshot of 8,000 bytes that parses
+    // and is older than the camera's first.
+    CameraStatusEnvelope old;
+    old.sender = camera.id();
+    old.payload = QJsonObject{{"id", camera.id()}};
+    old.sessionID = camera.sessionID();
+    old.sequence = 0;
+    old.padding = 1;
+    old.padding += 8000 - old.encoded().size();
+    const std::vector<QByteArray> invalid = invalidDatagrams(old.encoded());
 
     std::vector<SteadyClock::time_point> ticks;
     QObject::connect(
@@ -340,8 +351,8 @@ int runBurst(std::chrono::seconds duration)
             removed = SteadyClock::now();
     });
 
-    // 500 every 10 ms: 50,000 a second.
-    Flood flood(QStringLiteral("127.0.0.31"), discovery.boundPort(), 500,
+    // perSecond / 100 every 10 ms; unpaced bursts of a million otherwise.
+    Flood flood(QStringLiteral("127.0.0.31"), discovery.boundPort(), perSecond > 0 ? int(perSecond / 100) : 1'000'000,
         [&](long index) { return invalid[std::size_t(index) % invalid.size()]; });
 
     const auto runFor = [](std::chrono::milliseconds span) {
@@ -410,7 +421,7 @@ int main(int argc, char** argv)
     if (std::strcmp(mode, "ids") == 0)
         return runLatency(seconds(20), true);
     if (std::strcmp(mode, "burst") == 0)
-        return runBurst(seconds(36));
+        return runBurst(seconds(36), argc > argument + 1 ? std::atol(argv[argument + 1]) : 50'000);
     std::fprintf(stderr, "usage: orvo-live-discovery-bench [invalid|ids|burst] [SECONDS]\n");
     return 2;
 }

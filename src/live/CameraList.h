@@ -20,8 +20,9 @@ namespace orvo {
 // longest ago.
 //
 // A camera's place is found by binary search on (name, update order), so an
-// update costs O(log n) comparisons and moves only the records between the
-// camera's old and new places; nothing is sorted again.
+// update costs O(log n) name comparisons and nothing is sorted again. A
+// record whose place holds is replaced where it stands; one that moves (a new
+// name, an equal name after it) is taken out and put in again.
 class CameraList {
 public:
     // The snapshot ordering's limit: a camera beyond it would have no record.
