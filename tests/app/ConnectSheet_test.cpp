@@ -13,6 +13,7 @@
 #include "transfer/TransferProtocol.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -133,7 +134,10 @@ TEST_F(ConnectSheetTest, ListsOnlyAuthenticatedTransferServicesAndOnlyCompleteOn
     EXPECT_EQ(fingerprint->text(), QStringLiteral("0123 4567 89AB CDEF 0123 4567 89AB CDEF"));
     EXPECT_EQ(fingerprint->textFormat(), Qt::PlainText);
     EXPECT_TRUE(fingerprint->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(QFontInfo(fingerprint->font()).fixedPitch());
+    // Every digit group as wide as the next: the font is monospaced (some
+    // monospaced fonts do not say so in their fixed-pitch flag).
+    const QFontMetrics metrics(fingerprint->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1111")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
 }
 
 TEST_F(PhoneConnectTest, CodeFieldIsMaskedFiltersEditsAndReturnDoesNothing)

@@ -224,3 +224,30 @@ TEST(TakeList, SelectionAfterAProjectChange)
     for (const Case& c : cases)
         EXPECT_EQ(takeAfterProjectChange(c.project, c.current), c.expected) << c.what;
 }
+
+TEST(LibraryActions, DownloadTakeIsLookedAtAgainWhenTheNextSessionExpires)
+{
+    const QDateTime now(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+    const auto session = [](const QDateTime& expiresAt) {
+        return TransferSessionSummary{QStringLiteral("d"), QStringLiteral("Phone"), QStringLiteral("s"), expiresAt,
+            QString(64, QLatin1Char('a'))};
+    };
+    using std::chrono::milliseconds;
+    struct Case {
+        QList<TransferSessionSummary> sessions;
+        std::optional<milliseconds> left;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{session(now.addSecs(90))}, milliseconds(90000)},
+        // The soonest of several; those already gone and those without a
+        // time are passed over.
+        {{session(now.addSecs(600)), session(now.addMSecs(1500)), session(now.addSecs(-5)), session(QDateTime())},
+            milliseconds(1500)},
+        {{session(now.addSecs(-1))}, std::nullopt},
+        // Expiring this very moment: looked at now.
+        {{session(now)}, milliseconds(0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(untilNextSessionExpiry(c.sessions, now), c.left);
+}

@@ -10,6 +10,7 @@
 #include "app/widgets/library/ListRowDelegate.h"
 #include "model/Text.h"
 #include "store/AppStore.h"
+#include "ui/DisplayText.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -154,8 +155,14 @@ void ProjectSidebar::refresh()
     }
 
     QList<ProjectRow> rows;
-    for (const ORVOProject& project : filteredProjects(m_store.library().projects, m_state.projectSearch()))
-        rows.append(projectRow(project));
+    QStringList names;
+    for (const ORVOProject& project : filteredProjects(m_store.library().projects, m_state.projectSearch())) {
+        ProjectRow row = projectRow(project);
+        names.append(row.name);
+        // A row is one line: it holds the name as it shows it.
+        row.name = ui::oneLine(row.name);
+        rows.append(row);
+    }
 
     // The list is rebuilt and re-selected with its signals blocked: only a
     // user's pick writes the store's selection.
@@ -163,13 +170,14 @@ void ProjectSidebar::refresh()
     if (rows != rowsShown(*m_list)) {
         const int scroll = m_list->verticalScrollBar()->value();
         m_list->clear();
-        for (const ProjectRow& row : rows) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const ProjectRow& row = rows[i];
             auto* item = new QListWidgetItem(row.name, m_list);
             item->setData(ListRowDelegate::idRole, row.id);
             item->setData(ListRowDelegate::detailRole, row.detail);
             item->setData(ListRowDelegate::symbolRole, row.symbol);
             item->setData(ListRowDelegate::toneRole, int(row.tone));
-            item->setToolTip(row.name);
+            item->setToolTip(ui::plainToolTip(names[i]));
         }
         m_list->verticalScrollBar()->setValue(scroll);
     }
