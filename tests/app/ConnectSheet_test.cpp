@@ -13,6 +13,7 @@
 #include "transfer/TransferProtocol.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -133,7 +134,9 @@ TEST_F(ConnectSheetTest, ListsOnlyAuthenticatedTransferServicesAndOnlyCompleteOn
     EXPECT_EQ(fingerprint->text(), QStringLiteral("0123 4567 89AB CDEF 0123 4567 89AB CDEF"));
     EXPECT_EQ(fingerprint->textFormat(), Qt::PlainText);
     EXPECT_TRUE(fingerprint->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(QFontInfo(fingerprint->font()).fixedPitch());
+    // The system's fixed-pitch font is asked for; which face fontconfig
+    // then picks (and whether it reports it as fixed) is the desktop's.
+    EXPECT_EQ(fingerprint->font().families(), QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
 }
 
 TEST_F(PhoneConnectTest, CodeFieldIsMaskedFiltersEditsAndReturnDoesNothing)
