@@ -3,6 +3,8 @@
 #include "app/TakeListModel.h"
 #include "model/Text.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace orvo {
@@ -150,9 +152,31 @@ StatusLineModel resolveMediaLine(const ORVOTake& take)
         ViewTone::orange};
 }
 
+QString hoursAndMinutesFormat(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Outside quoted literals, a seconds or fraction field goes with the
+    // separator that leads to it.
+    static const QRegularExpression secondsField(QStringLiteral("[^A-Za-z']*[sz]+"));
+    QString kept;
+    qsizetype start = 0;
+    while (start < format.size()) {
+        const qsizetype quote = format.indexOf(QLatin1Char('\''), start);
+        const qsizetype plainEnd = quote < 0 ? format.size() : quote;
+        kept += format.mid(start, plainEnd - start).remove(secondsField);
+        if (quote < 0)
+            break;
+        const qsizetype closing = format.indexOf(QLatin1Char('\''), quote + 1);
+        const qsizetype literalEnd = closing < 0 ? format.size() : closing + 1;
+        kept += format.mid(quote, literalEnd - quote);
+        start = literalEnd;
+    }
+    return kept.trimmed();
+}
+
 QString timeOfDay(const QDateTime& date, const QLocale& locale)
 {
-    return locale.toString(date.toLocalTime().time(), QLocale::ShortFormat);
+    return locale.toString(date.toLocalTime().time(), hoursAndMinutesFormat(locale));
 }
 
 ActivityRowModel activityRow(const ActivityEntry& entry, const QLocale& locale)

@@ -116,8 +116,13 @@ struct StatusLineModel {
 // The Resolve tab's media line.
 StatusLineModel resolveMediaLine(const ORVOTake& take);
 
-// A point in time as a time of day in the locale's short format, in the
-// computer's time zone.
+// The locale's short time format with hours and minutes only: seconds and
+// their fractions, which some locales' short formats (C among them) carry,
+// are left out with the separator before them.
+QString hoursAndMinutesFormat(const QLocale& locale);
+
+// A point in time as a time of day in that format, in the computer's time
+// zone.
 QString timeOfDay(const QDateTime& date, const QLocale& locale);
 
 struct ActivityRowModel {

@@ -25,4 +25,19 @@ LibraryActionState libraryActionState(const LibraryActionInputs& inputs)
     return state;
 }
 
+std::optional<std::chrono::milliseconds> untilNextSessionExpiry(
+    const QList<TransferSessionSummary>& sessions, const QDateTime& now)
+{
+    std::optional<std::chrono::milliseconds> next;
+    for (const TransferSessionSummary& session : sessions) {
+        if (!session.expiresAt.isValid())
+            continue;
+        const std::chrono::milliseconds left{now.msecsTo(session.expiresAt)};
+        // A session expires at its expiry time itself.
+        if (left.count() >= 0 && (!next || left < *next))
+            next = left;
+    }
+    return next;
+}
+
 } // namespace orvo

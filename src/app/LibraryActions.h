@@ -1,7 +1,12 @@
 #pragma once
 
+#include "model/TransferSessionSummary.h"
+
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace orvo {
@@ -35,5 +40,10 @@ struct LibraryActionState {
 };
 
 LibraryActionState libraryActionState(const LibraryActionInputs& inputs);
+
+// How long until the next of `sessions` expires after `now`, when one does:
+// Download Take may turn off then with nothing else changing.
+std::optional<std::chrono::milliseconds> untilNextSessionExpiry(
+    const QList<TransferSessionSummary>& sessions, const QDateTime& now);
 
 } // namespace orvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Clock.h"
+
 #include <functional>
 
 namespace orvo {
@@ -15,6 +17,8 @@ struct LibraryContext {
     LANDiscovery& discovery;
     LiveCameraDiscovery& liveDiscovery;
     std::function<void()> openDirector;
+    // The store's wall clock: the sessions expire by it.
+    Clock clock = Clock::system();
 };
 
 } // namespace orvo

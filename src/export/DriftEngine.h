@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <stop_token>
+
 // The Resolve export engine: stateless functions, safe on any thread. Every
 // refusal is a DriftExportError unless said otherwise; paths are local
 // file-system paths.
@@ -22,6 +24,9 @@ namespace orvo::DriftEngine {
 // open <path>." when the path is not a readable regular file, and
 // FileSystemError when a read fails. Blocks for the whole file.
 QString sha256(const QString& path);
+// The same, giving up between reads once `stop` is asked for; the result is
+// then empty, never a digest.
+QString sha256(const QString& path, std::stop_token stop);
 
 // Opens the clip file at `path` (local mov/mp4 files only) and checks that
 // it can be placed: a positive duration, exactly one video track, at most one

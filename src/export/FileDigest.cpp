@@ -2,11 +2,10 @@
 
 #include "model/FileDescriptor.h"
 #include "model/OrvoError.h"
+#include "model/Sha256Stream.h"
 
 #include <QFile>
 #include <QScopeGuard>
-
-#include <openssl/evp.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,22 +30,13 @@ namespace {
 constexpr size_t chunkSize = size_t(1) << 20;
 constexpr int slotCount = 4;
 
-struct DigestContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
 DriftExportError cannotOpen(const QString& path)
 {
     return DriftExportError::missing(QStringLiteral("Cannot open ") + path + QLatin1Char('.'));
 }
 
-DriftExportError hashFailed()
-{
-    return DriftExportError::invalid(QStringLiteral("Hash read failed."));
-}
-
 // One read; the count read, 0 at the end, or -errno.
-ssize_t readChunk(int fd, unsigned char* buffer)
+ssize_t readChunk(int fd, char* buffer)
 {
     for (;;) {
         const ssize_t count = ::read(fd, buffer, chunkSize);
@@ -57,36 +47,38 @@ ssize_t readChunk(int fd, unsigned char* buffer)
     }
 }
 
-void hashInline(int fd, const QString& path, EVP_MD_CTX* context)
+// Both return false when `stop` was asked for before the end.
+bool hashInline(int fd, const QString& path, Sha256Stream& digest, const std::stop_token& stop)
 {
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize);
     for (;;) {
+        if (stop.stop_requested())
+            return false;
         const ssize_t count = readChunk(fd, buffer.get());
         if (count < 0)
             throw FileSystemError::fromErrno(QStringLiteral("Cannot read ") + path, int(-count));
         if (count == 0)
-            return;
-        if (EVP_DigestUpdate(context, buffer.get(), size_t(count)) != 1)
-            throw hashFailed();
+            return true;
+        digest.update(buffer.get(), count);
     }
 }
 
-void hashPipelined(int fd, const QString& path, EVP_MD_CTX* context)
+bool hashPipelined(int fd, const QString& path, Sha256Stream& digest, const std::stop_token& stop)
 {
     struct Slot {
-        std::unique_ptr<unsigned char[]> data = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
+        std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(chunkSize);
         ssize_t count = 0;
     };
     // Declared before the reader so that they outlive its join.
     std::array<Slot, slotCount> ring;
     std::counting_semaphore<slotCount> freeSlots(slotCount);
     std::counting_semaphore<slotCount> filledSlots(0);
-    std::atomic<bool> stop = false;
+    std::atomic<bool> done = false;
 
     std::jthread reader([&] {
         for (size_t i = 0;; ++i) {
             freeSlots.acquire();
-            if (stop.load(std::memory_order_relaxed))
+            if (done.load(std::memory_order_relaxed))
                 return;
             Slot& slot = ring[i % slotCount];
             slot.count = readChunk(fd, slot.data.get());
@@ -97,19 +89,20 @@ void hashPipelined(int fd, const QString& path, EVP_MD_CTX* context)
     });
     // Lets the reader leave however the hashing ends.
     const auto stopReader = qScopeGuard([&] {
-        stop.store(true, std::memory_order_relaxed);
+        done.store(true, std::memory_order_relaxed);
         freeSlots.release();
     });
 
     for (size_t i = 0;; ++i) {
         filledSlots.acquire();
+        if (stop.stop_requested())
+            return false;
         const Slot& slot = ring[i % slotCount];
         if (slot.count < 0)
             throw FileSystemError::fromErrno(QStringLiteral("Cannot read ") + path, int(-slot.count));
         if (slot.count == 0)
-            return;
-        if (EVP_DigestUpdate(context, slot.data.get(), size_t(slot.count)) != 1)
-            throw hashFailed();
+            return true;
+        digest.update(slot.data.get(), slot.count);
         freeSlots.release();
     }
 }
@@ -117,6 +110,11 @@ void hashPipelined(int fd, const QString& path, EVP_MD_CTX* context)
 } // namespace
 
 QString sha256(const QString& path)
+{
+    return sha256(path, std::stop_token());
+}
+
+QString sha256(const QString& path, std::stop_token stop)
 {
     const QByteArray native = QFile::encodeName(path);
     // A NUL would silently name a different, shorter path.
@@ -135,21 +133,12 @@ QString sha256(const QString& path)
         throw cannotOpen(path);
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        throw hashFailed();
-
+    Sha256Stream digest;
     // A file of a few chunks is not worth a thread.
-    if (status.st_size <= off_t(slotCount * chunkSize))
-        hashInline(file.get(), path, context.get());
-    else
-        hashPipelined(file.get(), path, context.get());
-
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length != 32)
-        throw hashFailed();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    const bool finished = status.st_size <= off_t(slotCount * chunkSize)
+        ? hashInline(file.get(), path, digest, stop)
+        : hashPipelined(file.get(), path, digest, stop);
+    return finished ? digest.hexDigest() : QString();
 }
 
 } // namespace orvo::DriftEngine

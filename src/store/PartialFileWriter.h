@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/Sha256Stream.h"
 #include "store/PartialFile.h"
-#include "store/Sha256Stream.h"
 #include "transfer/RangeWriter.h"
 
 #include <QString>

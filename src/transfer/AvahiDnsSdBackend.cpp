@@ -8,9 +8,11 @@
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
+#include <avahi-common/address.h>
 #include <avahi-common/strlst.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace orvo {
@@ -67,12 +69,46 @@ struct AvahiBrowseRecord : std::enable_shared_from_this<AvahiBrowseRecord> {
     bool active = true;
 };
 
+struct AvahiResolveRecord;
+
+// One of a resolve's two resolvers: each asks for the service together with
+// an address of one family, so that an IPv4 address is known even where the
+// host has IPv6 ones too (a single resolver yields whichever came first).
+struct AvahiAddressLookup {
+    AvahiResolveRecord* record = nullptr;
+    AvahiProtocol family = AVAHI_PROTO_UNSPEC;
+    ResolverPointer resolver;
+    std::optional<DnsSdResolution> found; // its latest result, one address at most
+    bool failed = false;
+};
+
 struct AvahiResolveRecord : std::enable_shared_from_this<AvahiResolveRecord> {
     AvahiDnsSdBackend::Engine* engine = nullptr;
     DnsSdService service;
     DnsSdBackend::ResolveCallback callback;
-    ResolverPointer resolver;
+    AvahiAddressLookup lookups[2];
+    // The lookup whose result came last: its host name, port and TXT record
+    // are the ones reported.
+    const AvahiAddressLookup* latest = nullptr;
     bool active = true;
+
+    bool isResolving() const { return lookups[0].resolver || lookups[1].resolver; }
+    void stopResolving()
+    {
+        for (AvahiAddressLookup& lookup : lookups)
+            lookup.resolver.reset();
+    }
+    // The latest result with the address of every lookup that found the same
+    // host, IPv4 first.
+    DnsSdResolution merged() const
+    {
+        DnsSdResolution resolution = latest->found.value();
+        resolution.addresses.clear();
+        for (const AvahiAddressLookup& lookup : lookups)
+            if (lookup.found && lookup.found->hostName == resolution.hostName)
+                resolution.addresses += lookup.found->addresses;
+        return resolution;
+    }
 };
 
 class AvahiDnsSdBackend::Engine {
@@ -93,6 +129,7 @@ private:
     static void resolveCallback(AvahiServiceResolver* resolver, AvahiIfIndex interface, AvahiProtocol protocol,
         AvahiResolverEvent event, const char* name, const char* type, const char* domain, const char* hostName,
         const AvahiAddress* address, uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags flags, void* userdata);
+    static void lookupAnswered(AvahiAddressLookup* lookup, std::optional<DnsSdResolution> found);
 
     // Runs `deliver` on the record in a later turn of the event loop, unless
     // its operation has ended by then. Avahi's callbacks come from inside its
@@ -160,7 +197,7 @@ AvahiDnsSdBackend::Engine::~Engine()
     }
     for (AvahiResolveRecord* record : m_resolves) {
         record->active = false;
-        record->resolver.reset();
+        record->stopResolving();
     }
     m_browses.clear();
     m_resolves.clear();
@@ -222,7 +259,7 @@ void AvahiDnsSdBackend::Engine::reconcile()
     for (AvahiBrowseRecord* record : m_browses)
         dropBrowser(record);
     for (AvahiResolveRecord* record : m_resolves)
-        if (record->resolver)
+        if (record->isResolving())
             failResolver(record);
     if (state == AVAHI_CLIENT_FAILURE) {
         // The connection is dead; a new client waits for the daemon again.
@@ -254,19 +291,24 @@ void AvahiDnsSdBackend::Engine::startResolver(AvahiResolveRecord* record)
         const QByteArray name = record->service.name.toUtf8();
         const QByteArray type = withoutTrailingDot(record->service.type);
         const QByteArray domain = withoutTrailingDot(record->service.domain);
-        // The catalog URL is built from the host name; the address is not
-        // needed.
-        record->resolver.reset(avahi_service_resolver_new(m_client.get(), record->service.interfaceIndex,
-            record->service.protocol, name.constData(), type.constData(), domain.constData(), AVAHI_PROTO_UNSPEC,
-            AVAHI_LOOKUP_NO_ADDRESS, &Engine::resolveCallback, record));
+        const AvahiProtocol families[] = {AVAHI_PROTO_INET, AVAHI_PROTO_INET6};
+        for (int i = 0; i < 2; ++i) {
+            AvahiAddressLookup& lookup = record->lookups[i];
+            lookup.record = record;
+            lookup.family = families[i];
+            lookup.resolver.reset(avahi_service_resolver_new(m_client.get(), record->service.interfaceIndex,
+                record->service.protocol, name.constData(), type.constData(), domain.constData(), lookup.family,
+                AvahiLookupFlags(0), &Engine::resolveCallback, &lookup));
+            lookup.failed = !lookup.resolver;
+        }
     }
-    if (!record->resolver)
+    if (!record->isResolving())
         post(record, [](AvahiResolveRecord& held) { held.callback(std::nullopt); });
 }
 
 void AvahiDnsSdBackend::Engine::failResolver(AvahiResolveRecord* record)
 {
-    record->resolver.reset();
+    record->stopResolving();
     post(record, [](AvahiResolveRecord& held) { held.callback(std::nullopt); });
 }
 
@@ -302,13 +344,13 @@ void AvahiDnsSdBackend::Engine::browseCallback(AvahiServiceBrowser*, AvahiIfInde
     }
 }
 
-void AvahiDnsSdBackend::Engine::resolveCallback(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol,
-    AvahiResolverEvent event, const char*, const char*, const char*, const char* hostName, const AvahiAddress*,
+void AvahiDnsSdBackend::Engine::resolveCallback(AvahiServiceResolver*, AvahiIfIndex interface, AvahiProtocol,
+    AvahiResolverEvent event, const char*, const char*, const char*, const char* hostName, const AvahiAddress* address,
     uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* userdata)
 {
-    auto* record = static_cast<AvahiResolveRecord*>(userdata);
+    auto* lookup = static_cast<AvahiAddressLookup*>(userdata);
     if (event != AVAHI_RESOLVER_FOUND) {
-        record->engine->post(record, [](AvahiResolveRecord& held) { held.callback(std::nullopt); });
+        lookupAnswered(lookup, std::nullopt);
         return;
     }
     DnsSdResolution resolution;
@@ -322,7 +364,38 @@ void AvahiDnsSdBackend::Engine::resolveCallback(AvahiServiceResolver*, AvahiIfIn
                 static_cast<qsizetype>(avahi_string_list_get_size(entry))));
         resolution.txtRecord = strings;
     }
-    record->engine->post(record, [resolution](AvahiResolveRecord& held) { held.callback(resolution); });
+    if (address) {
+        char text[AVAHI_ADDRESS_STR_MAX] = {};
+        if (avahi_address_snprint(text, sizeof text, address))
+            resolution.addresses.append(DnsSdAddress{QString::fromLatin1(text), int(interface)});
+    }
+    lookupAnswered(lookup, std::move(resolution));
+}
+
+// A lookup's new result, or its failure (nothing). The resolve fails only
+// once both lookups have failed; a lookup that fails after the other found
+// the service just takes its address away.
+void AvahiDnsSdBackend::Engine::lookupAnswered(AvahiAddressLookup* lookup, std::optional<DnsSdResolution> found)
+{
+    AvahiResolveRecord* record = lookup->record;
+    const bool hadFound = lookup->found.has_value();
+    lookup->failed = !found;
+    lookup->found = std::move(found);
+    if (lookup->found) {
+        record->latest = lookup;
+    } else if (record->latest == lookup) {
+        const AvahiAddressLookup& other = record->lookups[lookup == &record->lookups[0] ? 1 : 0];
+        record->latest = other.found ? &other : nullptr;
+    }
+    if (!record->latest) {
+        if (record->lookups[0].failed && record->lookups[1].failed)
+            record->engine->post(record, [](AvahiResolveRecord& held) { held.callback(std::nullopt); });
+        return;
+    }
+    if (!lookup->found && !hadFound)
+        return; // nothing the caller knows has changed
+    record->engine->post(
+        record, [resolution = record->merged()](AvahiResolveRecord& held) { held.callback(resolution); });
 }
 
 void AvahiDnsSdBackend::Engine::addBrowse(const std::shared_ptr<AvahiBrowseRecord>& record)
@@ -348,7 +421,7 @@ void AvahiDnsSdBackend::Engine::addResolve(const std::shared_ptr<AvahiResolveRec
 
 void AvahiDnsSdBackend::Engine::removeResolve(AvahiResolveRecord* record)
 {
-    record->resolver.reset();
+    record->stopResolving();
     std::erase(m_resolves, record);
 }
 

@@ -23,12 +23,23 @@ struct DnsSdService {
     friend bool operator==(const DnsSdService&, const DnsSdService&) = default;
 };
 
+// One address that the service's host name resolved to, with the interface
+// it was seen on (what a link-local address needs to be reached).
+struct DnsSdAddress {
+    QString address; // numeric: "10.0.0.7", "fe80::1"
+    int interfaceIndex = 0;
+
+    friend bool operator==(const DnsSdAddress&, const DnsSdAddress&) = default;
+};
+
 // What resolving a service yields.
 struct DnsSdResolution {
     std::optional<QString> hostName;
     int port = 0; // below 1 when there is none
     // The TXT record's strings as received; absent when there is no record.
     std::optional<QList<QByteArray>> txtRecord;
+    // The host name's addresses known so far; may be empty.
+    QList<DnsSdAddress> addresses;
 };
 
 // A running browse or resolve. Destroying it stops the operation; none of its

@@ -2,6 +2,7 @@
 
 #include "model/Text.h"
 #include "transfer/AvahiDnsSdBackend.h"
+#include "transfer/ConnectTarget.h"
 #include "transfer/DiscoveryRules.h"
 
 #include <QTimer>
@@ -9,12 +10,13 @@
 namespace orvo {
 
 LANDiscovery::LANDiscovery(QObject* parent)
-    : LANDiscovery(std::make_unique<AvahiDnsSdBackend>(), defaultResolveTimeout, parent)
+    : LANDiscovery(std::make_unique<AvahiDnsSdBackend>(), defaultResolveTimeout, ResolvedAddressBook::shared(), parent)
 { }
 
-LANDiscovery::LANDiscovery(
-    std::unique_ptr<DnsSdBackend> backend, std::chrono::milliseconds resolveTimeout, QObject* parent)
-    : QObject(parent), m_backend(std::move(backend)), m_resolveTimeout(resolveTimeout)
+LANDiscovery::LANDiscovery(std::unique_ptr<DnsSdBackend> backend, std::chrono::milliseconds resolveTimeout,
+    std::shared_ptr<ResolvedAddressBook> addresses, QObject* parent)
+    : QObject(parent), m_backend(std::move(backend)), m_resolveTimeout(resolveTimeout),
+      m_addresses(std::move(addresses))
 {
     start();
 }
@@ -121,6 +123,9 @@ void LANDiscovery::serviceResolved(const QString& name, const QString& type, con
     const std::optional<DiscoveredDevice> device = discovery::deviceFromResolution(name, type, resolution);
     if (!device)
         return;
+    if (m_addresses)
+        m_addresses->record(device->catalogURL.host(QUrl::FullyEncoded), device->catalogURL.port(),
+            preferredConnectTarget(resolution.addresses));
     QList<DiscoveredDevice> devices = m_devices;
     removeDevices(devices, name, type);
     devices.append(*device);

@@ -2,6 +2,7 @@
 
 #include "model/DiscoveredDevice.h"
 #include "transfer/DnsSdBackend.h"
+#include "transfer/ResolvedAddressBook.h"
 
 #include <QList>
 #include <QObject>
@@ -30,8 +31,12 @@ public:
 
     // Browses through Avahi.
     explicit LANDiscovery(QObject* parent = nullptr);
+    // Each resolution also tells `addresses` where the device's host is, so
+    // that sessions connect to the resolved address. Entries stay when their
+    // service goes: a session under way keeps its way to the phone.
     explicit LANDiscovery(std::unique_ptr<DnsSdBackend> backend,
-        std::chrono::milliseconds resolveTimeout = defaultResolveTimeout, QObject* parent = nullptr);
+        std::chrono::milliseconds resolveTimeout = defaultResolveTimeout,
+        std::shared_ptr<ResolvedAddressBook> addresses = ResolvedAddressBook::shared(), QObject* parent = nullptr);
     // Stops both browsers and every resolution.
     ~LANDiscovery() override;
 
@@ -77,6 +82,7 @@ private:
 
     std::unique_ptr<DnsSdBackend> m_backend;
     std::chrono::milliseconds m_resolveTimeout;
+    std::shared_ptr<ResolvedAddressBook> m_addresses;
     QList<DiscoveredDevice> m_devices;
     bool m_isSearching = false;
     std::unique_ptr<DnsSdOperation> m_transferBrowser;

@@ -1,5 +1,6 @@
 #include "transfer/PinnedHTTPSSession.h"
 
+#include "transfer/ConnectTarget.h"
 #include "transfer/HttpBodySink.h"
 #include "transfer/TransferLog.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace orvo {
 
@@ -114,6 +116,24 @@ struct PinnedHTTPSSession::Engine {
         // Connections per host: at most one, kept alive between requests.
         curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, 1L);
         curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, 1L);
+    }
+
+    // The connect-to entry for the URL's host and port (the session speaks
+    // HTTPS only, so 443 when none is written), when discovery knows where
+    // that host is.
+    std::optional<std::pair<QByteArray, ConnectTarget>> connectRedirection(const QUrl& url) const
+    {
+        if (!config.resolvedAddresses)
+            return std::nullopt;
+        const QString host = url.host(QUrl::FullyEncoded);
+        const int port = url.port(443);
+        const std::optional<ConnectTarget> target = config.resolvedAddresses->find(host, port);
+        if (!target)
+            return std::nullopt;
+        const std::optional<QByteArray> entry = connectToEntry(host, port, *target);
+        if (!entry)
+            return std::nullopt;
+        return std::pair(*entry, *target);
     }
 
     bool isCancelled(quint64 since) const { return invalidated.load() || generation.load() != since; }
@@ -285,6 +305,16 @@ struct PinnedHTTPSSession::Engine {
         char errorText[CURL_ERROR_SIZE] = {};
         const QByteArray url = request.url.toString(QUrl::FullyEncoded).toUtf8();
         curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        // A discovered host is reached at the address discovery resolved for
+        // it; the URL, and with it the Host header, the TLS server name and
+        // the pin check, stays as it is.
+        std::unique_ptr<curl_slist, HeaderListDeleter> connectTo;
+        if (const auto redirection = connectRedirection(request.url)) {
+            connectTo.reset(curl_slist_append(nullptr, redirection->first.constData()));
+            curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
+            if (redirection->second.scopeId > 0)
+                curl_easy_setopt(h, CURLOPT_ADDRESS_SCOPE, long(redirection->second.scopeId));
+        }
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/Clock.h"
+#include "transfer/ResolvedAddressBook.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <chrono>
+#include <memory>
 
 namespace orvo {
 
@@ -22,6 +24,9 @@ struct TransferClientConfig {
     // show that a CA which trusts the phone's certificate changes nothing.
     QString certificateAuthorityFile;
     Clock clock = Clock::system();
+    // Where discovery says each phone's host name is; a host it does not
+    // know is connected to by name.
+    std::shared_ptr<const ResolvedAddressBook> resolvedAddresses = ResolvedAddressBook::shared();
 
     static TransferClientConfig production() { return {}; }
 };

@@ -1,5 +1,6 @@
 #include "ui/MetricCard.h"
 
+#include "ui/DisplayText.h"
 #include "ui/Surfaces.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextLabel.h"
@@ -15,9 +16,14 @@ MetricCard::MetricCard(const QString& title, const QString& value, const QString
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QFont caption = textFont(TextStyle::caption, true);
-    m_title = new TextLabel(title, caption, Tone::secondary(), this);
+    m_title = new TextLabel(QString(), caption, Tone::secondary(), this);
     m_icon = new SymbolImage(icon, caption.pixelSize() + 4, Tone::green(), this);
-    m_value = new TextLabel(value, textFont(TextStyle::title2, true), Tone::primary(), this);
+    m_value = new TextLabel(QString(), textFont(TextStyle::title2, true), Tone::primary(), this);
+    // A long value is cut, never widening the row of cards.
+    for (TextLabel* label : {m_title, m_value})
+        label->setElideMode(Qt::ElideRight);
+    setTitle(title);
+    setValue(value);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -34,12 +40,14 @@ MetricCard::MetricCard(const QString& title, const QString& value, const QString
 
 void MetricCard::setTitle(const QString& title)
 {
-    m_title->setText(title);
+    m_title->setText(oneLine(title));
+    m_title->setToolTip(plainToolTip(title));
 }
 
 void MetricCard::setValue(const QString& value)
 {
-    m_value->setText(value);
+    m_value->setText(oneLine(value));
+    m_value->setToolTip(plainToolTip(value));
 }
 
 void MetricCard::setIcon(const QString& icon)

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -135,8 +136,12 @@ TEST_F(ConnectSheetTest, ListsOnlyAuthenticatedTransferServicesAndOnlyCompleteOn
     EXPECT_EQ(fingerprint->textFormat(), Qt::PlainText);
     EXPECT_TRUE(fingerprint->textInteractionFlags() & Qt::TextSelectableByMouse);
     // The system's fixed-pitch font is asked for; which face fontconfig
-    // then picks (and whether it reports it as fixed) is the desktop's.
+    // then picks is the desktop's.
     EXPECT_EQ(fingerprint->font().families(), QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    // Every digit group as wide as the next: the font is monospaced (some
+    // monospaced fonts do not say so in their fixed-pitch flag).
+    const QFontMetrics metrics(fingerprint->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1111")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
 }
 
 TEST_F(PhoneConnectTest, CodeFieldIsMaskedFiltersEditsAndReturnDoesNothing)

@@ -185,3 +185,26 @@ TEST(DashboardActivity, RowsShowTheTimeOfDayInTheLocale)
         (ActivityRowModel{
             QStringLiteral("exclamationmark.triangle.fill"), ViewTone::red, failed.message, QStringLiteral("21:05")}));
 }
+
+TEST(DashboardActivity, TimesOfDayHaveHoursAndMinutesOnlyInEveryLocale)
+{
+    const QDateTime at(QDate(2026, 3, 14), QTime(21, 5, 42), Qt::UTC);
+    struct Case {
+        QLocale locale;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // Its short format carries seconds.
+        {QLocale::c(), "21:05"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "9:05 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "21:05"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "21.05"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "21:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(timeOfDay(at, c.locale), QString::fromUtf8(c.shown));
+        const QString format = hoursAndMinutesFormat(c.locale);
+        EXPECT_FALSE(format.contains(QLatin1Char('s'))) << format.toStdString();
+    }
+}

@@ -1,10 +1,14 @@
 #include "ShellTestSupport.h"
 #include "WindowTestSupport.h"
 
+#include "app/LibraryWindowState.h"
+#include "app/widgets/connect/SecureCameraConnectView.h"
 #include "app/widgets/library/LibraryWindow.h"
+#include "app/widgets/library/ProjectNameSheet.h"
 #include "app/widgets/library/ProjectSidebar.h"
 #include "app/widgets/library/TakeListView.h"
 #include "app/widgets/settings/SettingsView.h"
+#include "app/widgets/shell/ApplicationSetup.h"
 #include "director/PreviewPolicySetting.h"
 #include "director/widgets/DirectorHeader.h"
 #include "director/widgets/DirectorInspector.h"
@@ -15,6 +19,7 @@
 #include "live/PreviewStreamSource.h"
 #include "store/AppStore.h"
 #include "support/EventLoop.h"
+#include "support/TestEnvironment.h"
 #include "transfer/LANDiscovery.h"
 #include "ui/TextLabel.h"
 
@@ -29,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -36,8 +42,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
 using namespace orvo;
 using namespace orvo::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -86,6 +97,25 @@ QAction* menuAction(QWidget& window, const QString& objectName)
     QAction* action = window.findChild<QAction*>(objectName);
     EXPECT_NE(action, nullptr) << objectName.toStdString();
     return action;
+}
+
+// Runs the event loop until something ends it; false when nothing did
+// within the watchdog's time.
+bool runUntilQuit(std::chrono::milliseconds watchdogTime)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(watchdogTime);
+    const int status = QApplication::exec();
+    // Closing the last window also queued Qt's own quit; it must not end
+    // the event loops of later tests.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    return status == 0 && !timedOut;
 }
 
 QStringList paneTexts(const SettingsView& pane)
@@ -319,19 +349,7 @@ TEST(DesktopApp, QuitClosesEveryWindowAndEndsTheEventLoop)
     windows.append(app->settingsPane());
 
     QTimer::singleShot(0, director, [director] { menuAction(*director, QStringLiteral("quitAction"))->trigger(); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&timedOut] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    watchdog.start(10000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
-    // Closing the last window also queued Qt's own quit; it must not end
-    // the event loops of later tests.
-    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    EXPECT_TRUE(runUntilQuit(10s));
     for (const QPointer<QWidget>& window : windows)
         EXPECT_TRUE(window.isNull() || !window->isVisible());
     app.reset();
@@ -351,3 +369,104 @@ TEST(DesktopApp, ProductionStoreUsesTheDefaultFolders)
 }
 
 } // namespace
+
+TEST(DesktopApp, SettingsAndQuitShortcutsWorkFromEveryWindowSheetAndThePane)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(ORVODesktopApp&)> open;
+    };
+    const auto library
+        = [](ORVODesktopApp& app) { return qobject_cast<LibraryWindow*>(app.openWindow(QStringLiteral("library"))); };
+    const Case cases[] = {
+        {"Director", [](ORVODesktopApp& app) { return app.launch(); }},
+        {"library", library},
+        {"settings pane", [](ORVODesktopApp& app) -> QWidget* { return app.openSettings(); }},
+        {"connect sheet",
+            [library](ORVODesktopApp& app) -> QWidget* {
+                LibraryWindow* window = library(app);
+                window->state().openCatalog();
+                settle();
+                return window->connectSheet();
+            }},
+        {"new project sheet",
+            [library](ORVODesktopApp& app) -> QWidget* {
+                LibraryWindow* window = library(app);
+                window->state().openNewProject();
+                settle();
+                return window->newProjectSheet();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellWorld world(twoProjects());
+        auto app = world.makeApp();
+        QWidget* window = c.open(*app);
+        ASSERT_NE(window, nullptr);
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_NE(app->settingsPane(), nullptr);
+        EXPECT_TRUE(app->settingsPane()->isVisible());
+
+        QApplication::setActiveWindow(window);
+        QTimer::singleShot(0, window, [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+        EXPECT_TRUE(runUntilQuit(5s));
+        EXPECT_TRUE(visibleTopLevels().isEmpty());
+        app.reset();
+        runDeferredDeletes();
+    }
+}
+
+// Run in a process of its own on an X display (below): shows one window of
+// each kind as the program does and prints the names the window system
+// holds for them.
+TEST(WindowTitles, ShownOnTheDisplay)
+{
+    if (qgetenv("ORVO_WINDOW_TITLES_CHILD") != "1")
+        GTEST_SKIP() << "runs inside the window-title test";
+    prepareApplication();
+    ShellWorld world(twoProjects());
+    auto app = world.makeApp();
+    QList<QWidget*> windows{app->launch(), app->openWindow(QStringLiteral("library")), app->openSettings()};
+    for (QWidget* window : windows)
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (QWidget* window : windows) {
+        QByteArray names;
+        ASSERT_EQ(runProgram({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window->winId()),
+                                 QStringLiteral("WM_NAME"), QStringLiteral("_NET_WM_NAME")},
+                      &names),
+            0);
+        std::printf("%s", names.constData());
+    }
+}
+
+TEST(WindowTitles, AreExactlyTheProductsNamesAsTheWindowSystemShowsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
+        if (std::getenv("CI"))
+            FAIL() << "CI must have xvfb-run and xprop (scripts/install-deps)";
+        GTEST_SKIP() << "needs xvfb-run and xprop";
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVO_WINDOW_TITLES_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1200x24"),
+            QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=WindowTitles.ShownOnTheDisplay")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    QStringList titles;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("_NET_WM_NAME")) || line.startsWith(QStringLiteral("WM_NAME")))
+            titles.append(line.section(QLatin1Char('"'), 1, -2));
+    EXPECT_EQ(titles,
+        (QStringList{QStringLiteral("Orvo Director"), QStringLiteral("Orvo Director"), QStringLiteral("Orvo Library"),
+            QStringLiteral("Orvo Library"), QStringLiteral("Orvo Settings"), QStringLiteral("Orvo Settings")}))
+        << output.toStdString();
+}

@@ -3,10 +3,10 @@
 #include "app/LibraryActions.h"
 #include "app/ProjectSidebarModel.h"
 #include "app/TakeListModel.h"
-#include "app/widgets/SymbolButton.h"
 #include "app/widgets/ViewToneColor.h"
 #include "support/Printing.h"
 #include "support/Screenshots.h"
+#include "ui/SymbolButton.h"
 
 #include <QStringList>
 
@@ -49,8 +49,8 @@ TEST(ProminentButton, DisabledTextStaysReadableAndTheButtonStillLooksOff)
         SCOPED_TRACE(appearanceName(appearance).toStdString());
         const QPalette palette = fusionPalette(appearance);
         const QColor window = palette.color(QPalette::Window);
-        const ProminentLook on = prominentLook(libraryAccentColor(), palette, true, false);
-        const ProminentLook off = prominentLook(libraryAccentColor(), palette, false, false);
+        const ui::ProminentLook on = ui::prominentLook(libraryAccentColor(), palette, true, false);
+        const ui::ProminentLook off = ui::prominentLook(libraryAccentColor(), palette, false, false);
         EXPECT_EQ(on.text, QColor(Qt::white));
         EXPECT_EQ(on.fill, libraryAccentColor());
         // Readable: at least the 3:1 that bold interface text needs.
@@ -62,7 +62,7 @@ TEST(ProminentButton, DisabledTextStaysReadableAndTheButtonStillLooksOff)
         EXPECT_LT(contrast(off.fill, window), 1.6);
         EXPECT_TRUE(off.outline.isValid());
         // Pressing darkens the live button.
-        EXPECT_LT(prominentLook(libraryAccentColor(), palette, true, true).fill.lightness(), on.fill.lightness());
+        EXPECT_LT(ui::prominentLook(libraryAccentColor(), palette, true, true).fill.lightness(), on.fill.lightness());
     }
 }
 
@@ -223,4 +223,31 @@ TEST(TakeList, SelectionAfterAProjectChange)
     };
     for (const Case& c : cases)
         EXPECT_EQ(takeAfterProjectChange(c.project, c.current), c.expected) << c.what;
+}
+
+TEST(LibraryActions, DownloadTakeIsLookedAtAgainWhenTheNextSessionExpires)
+{
+    const QDateTime now(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+    const auto session = [](const QDateTime& expiresAt) {
+        return TransferSessionSummary{QStringLiteral("d"), QStringLiteral("Phone"), QStringLiteral("s"), expiresAt,
+            QString(64, QLatin1Char('a'))};
+    };
+    using std::chrono::milliseconds;
+    struct Case {
+        QList<TransferSessionSummary> sessions;
+        std::optional<milliseconds> left;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{session(now.addSecs(90))}, milliseconds(90000)},
+        // The soonest of several; those already gone and those without a
+        // time are passed over.
+        {{session(now.addSecs(600)), session(now.addMSecs(1500)), session(now.addSecs(-5)), session(QDateTime())},
+            milliseconds(1500)},
+        {{session(now.addSecs(-1))}, std::nullopt},
+        // Expiring this very moment: looked at now.
+        {{session(now)}, milliseconds(0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(untilNextSessionExpiry(c.sessions, now), c.left);
 }

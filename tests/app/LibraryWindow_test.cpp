@@ -1,15 +1,17 @@
+#include "ShellTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "app/LibraryWindowState.h"
-#include "app/widgets/SymbolButton.h"
 #include "app/widgets/library/ListRowDelegate.h"
 #include "app/widgets/library/ProjectNameSheet.h"
 #include "app/widgets/library/ProjectSidebar.h"
 #include "app/widgets/library/TakeListView.h"
 #include "support/EventLoop.h"
 #include "support/Printing.h"
+#include "ui/SymbolButton.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -383,14 +386,88 @@ TEST_F(LibraryWindowTest, ExportAsksForAFolderAndReportsWhatIsMissing)
 TEST(LibraryFileDialogs, ManifestDialogTakesOneJsonFileAndTheExportDialogAFolder)
 {
     QWidget parent;
-    std::unique_ptr<QFileDialog> manifest(makeManifestDialog(&parent));
+    std::unique_ptr<QFileDialog> manifest(makeManifestDialog(&parent, QDir::homePath()));
     EXPECT_EQ(manifest->windowTitle(), QStringLiteral("Import Orvo Source Manifest"));
     EXPECT_EQ(manifest->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(manifest->nameFilters(), QStringList{QStringLiteral("JSON (*.json)")});
     EXPECT_EQ(manifest->windowModality(), Qt::WindowModal);
-    std::unique_ptr<QFileDialog> folder(makeExportFolderDialog(&parent));
+    std::unique_ptr<QFileDialog> folder(makeExportFolderDialog(&parent, QDir::homePath()));
     EXPECT_EQ(folder->windowTitle(), QStringLiteral("Choose Parent Folder for Resolve Export"));
     EXPECT_EQ(folder->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(folder->testOption(QFileDialog::ShowDirsOnly));
     EXPECT_FALSE(folder->testOption(QFileDialog::ReadOnly)); // new folders can be made
+}
+
+namespace {
+
+// The file dialog a chooser opened over `parent`, answered with `path` (or
+// cancelled when empty); returns the folder it opened in.
+QString answerDialog(QWidget& parent, const QString& path)
+{
+    QFileDialog* dialog = nullptr;
+    for (QFileDialog* open : parent.findChildren<QFileDialog*>())
+        if (open->isVisible())
+            dialog = open;
+    if (!dialog) {
+        ADD_FAILURE() << "no dialog open";
+        return {};
+    }
+    const QString folder = dialog->directory().absolutePath();
+    if (!path.isEmpty())
+        emit dialog->fileSelected(path);
+    dialog->reject();
+    runDeferredDeletes();
+    return folder;
+}
+
+} // namespace
+
+TEST(LibraryFileDialogs, ChoosersOpenAtHomeThenInTheFolderLastUsedNeverTheWorkingDirectory)
+{
+    const QString home = QDir::homePath();
+    ASSERT_NE(QDir::currentPath(), home);
+    QTemporaryDir elsewhere;
+    const QString manifests = elsewhere.path() + QStringLiteral("/manifests");
+    const QString exports = elsewhere.path() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(manifests));
+    ASSERT_TRUE(QDir().mkpath(exports));
+    QWidget parent;
+    parent.show();
+    const LibraryFileChoosers choosers = LibraryFileChoosers::dialogs();
+    QStringList chosen;
+    const auto note = [&chosen](const QString& path) { chosen.append(path); };
+
+    struct Step {
+        const LibraryFileChoosers::Chooser& chooser;
+        QString answer; // empty: cancelled
+        QString opensIn;
+    };
+    const Step steps[] = {
+        {choosers.chooseManifest, QString(), home},
+        {choosers.chooseManifest, manifests + QStringLiteral("/take.json"), home},
+        {choosers.chooseManifest, QString(), manifests},
+        // Each chooser remembers its own folder.
+        {choosers.chooseExportFolder, exports, home},
+        {choosers.chooseExportFolder, QString(), exports},
+        {choosers.chooseManifest, QString(), manifests},
+    };
+    for (const Step& step : steps) {
+        step.chooser(&parent, note);
+        EXPECT_EQ(answerDialog(parent, step.answer), QDir(step.opensIn).absolutePath());
+    }
+    EXPECT_EQ(chosen, (QStringList{manifests + QStringLiteral("/take.json"), exports}));
+
+    // A folder that has gone since: home again.
+    ASSERT_TRUE(QDir(manifests).removeRecursively());
+    choosers.chooseManifest(&parent, note);
+    EXPECT_EQ(answerDialog(parent, QString()), QDir(home).absolutePath());
+}
+
+TEST(LibraryFileDialogs, StartFolderIsTheLastOneWhileItExists)
+{
+    QTemporaryDir existing;
+    const QString home = QDir::homePath();
+    EXPECT_EQ(chooserStartFolder(QString(), home), home);
+    EXPECT_EQ(chooserStartFolder(existing.path(), home), existing.path());
+    EXPECT_EQ(chooserStartFolder(existing.path() + QStringLiteral("/gone"), home), home);
 }

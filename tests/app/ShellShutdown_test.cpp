@@ -13,22 +13,17 @@
 #include "support/EventLoop.h"
 #include "support/TestEnvironment.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -37,28 +32,6 @@ using namespace orvo::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Whether the tests may make network namespaces here. In CI they must.
-bool canMakeNamespaces()
-{
-    return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty();
-}
-
-#define REQUIRE_NAMESPACES()                                                                                           \
-    do {                                                                                                               \
-        if (!canMakeNamespaces()) {                                                                                    \
-            if (std::getenv("CI"))                                                                                     \
-                FAIL() << "CI must run as root with unshare and ip";                                                   \
-            GTEST_SKIP() << "needs root, unshare and ip for a network namespace";                                      \
-        }                                                                                                              \
-    } while (false)
-
-QString builtProgram(const QString& relative)
-{
-    // Test executables live in <build>/tests/app.
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../") + relative);
-}
 
 // Cameras on their own loopback addresses: some stream previews and send
 // their status to the live link, one never speaks and lets identity probes
@@ -239,7 +212,7 @@ TEST(ShellShutdown, AnExportRunningWhenTheAppGoesIsWrittenWhole)
 
 TEST(ShellShutdown, TheProgramQuitsOnTerminationWithPreviewsStreamingAndExitsZero)
 {
-    REQUIRE_NAMESPACES();
+    ORVO_REQUIRE_NAMESPACES();
     const QString app = builtProgram(QStringLiteral("bin/orvo-desktop"));
     const QString sim = builtProgram(QStringLiteral("tools/camera-sim/orvo-camera-sim"));
     ASSERT_TRUE(QFileInfo(app).isExecutable()) << app.toStdString();
@@ -259,13 +232,7 @@ TEST(ShellShutdown, TheProgramQuitsOnTerminationWithPreviewsStreamingAndExitsZer
                                           "read line\n"
                                           "kill -TERM $app\n"
                                           "wait $app\n");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        environment.insert(
-            QString::fromLatin1(variable), home.path() + QLatin1Char('/') + QString::fromLatin1(variable));
-    environment.insert(QStringLiteral("XDG_VIDEOS_DIR"), home.path() + QStringLiteral("/Videos"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment = programEnvironment(home.path());
     environment.insert(
         QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvo.app.debug=true\norvo.director.debug=true"));
     QProcess process;

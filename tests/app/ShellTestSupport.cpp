@@ -8,10 +8,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace orvo::test {
 
@@ -81,6 +85,29 @@ void runDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+QString builtProgram(const QString& relative)
+{
+    // Test executables live in <build>/tests/app.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../") + relative);
+}
+
+bool canMakeNamespaces()
+{
+    return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty();
+}
+
+QProcessEnvironment programEnvironment(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        environment.insert(QString::fromLatin1(variable), home + QLatin1Char('/') + QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("XDG_VIDEOS_DIR"), home + QStringLiteral("/Videos"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
 }
 
 } // namespace orvo::test

@@ -6,8 +6,11 @@
 #include "live/LiveLinkConfig.h"
 #include "live/LivePreviewConfig.h"
 #include "support/FakeDnsSdBackend.h"
+#include "support/SkipOrFail.h"
 
 #include <QList>
+#include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -59,4 +62,23 @@ QList<QWidget*> visibleTopLevels();
 // Runs the deletions that closed windows asked for.
 void runDeferredDeletes();
 
+// A program of this build, by its path below the build folder.
+QString builtProgram(const QString& relative);
+
+// Whether these tests may make network and process namespaces here (root,
+// unshare and ip).
+bool canMakeNamespaces();
+
+// The environment for running the built program on its own home folder:
+// HOME and every XDG folder below `home`, the offscreen platform.
+QProcessEnvironment programEnvironment(const QString& home);
+
 } // namespace orvo::test
+
+// Skips (or, under CI, fails) a test that needs namespaces where they
+// cannot be made.
+#define ORVO_REQUIRE_NAMESPACES()                                                                                      \
+    do {                                                                                                               \
+        if (!::orvo::test::canMakeNamespaces())                                                                        \
+            ORVO_SKIP_OR_FAIL("needs root, unshare and ip for a network namespace");                                   \
+    } while (false)

@@ -14,12 +14,14 @@
 #include "support/Printing.h"
 #include "ui/EmptyStateView.h"
 #include "ui/LibraryPanel.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/MetricCard.h"
 #include "ui/ReadinessRow.h"
 #include "ui/StatusPill.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -354,4 +356,57 @@ TEST(DashboardTransfers, DownloadTakeShowsProgressRowsUntilTheTakeIsOnThisComput
     EXPECT_FALSE(window->downloadTakeAction()->isEnabled());
     EXPECT_EQ(window->takeList()->takeList()->item(0)->data(ListRowDelegate::symbolRole).toString(),
         QStringLiteral("checkmark.circle.fill"));
+}
+
+TEST(DashboardTransfers, DownloadTakeTurnsOffWhenThePhoneSessionExpiresWithNothingElseChanging)
+{
+    phonesim::PhoneSimulatorConfig config;
+    config.address = QStringLiteral("127.0.0.162");
+    phonesim::PhoneSimulator phone(config);
+    phone.addClip(phonesim::SimulatedClip::generated(QStringLiteral("A001.mov"), 4096, 21));
+    const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(4);
+    phone.setPairingReplyEditor([expiresAt](QJsonObject& reply) {
+        reply.insert(QStringLiteral("expiresAt"), expiresAt.toString(Qt::ISODate));
+    });
+    AppStoreServices services = LibraryFolders::pinnedServices();
+    services.clock = Clock::system();
+    WindowWorld world({}, services);
+    ASSERT_TRUE(await(world.store->pairAndConnect(phone.discoveredDevice(), QStringLiteral("123456"), true)));
+    const ORVOProject& phoneProject = world.store->library().projects.first();
+    world.store->setSelectedProjectID(phoneProject.id);
+    world.store->setSelectedTakeID(phoneProject.takes.first().id);
+    auto window = world.makeWindow();
+    settle();
+    // On a slow machine the session may be over already; then only the end
+    // is looked at.
+    if (QDateTime::currentDateTimeUtc() < expiresAt.addMSecs(-500)) {
+        EXPECT_TRUE(window->downloadTakeAction()->isEnabled());
+    }
+    EXPECT_TRUE(waitUntil([&] { return !window->downloadTakeAction()->isEnabled(); }, 15s));
+    EXPECT_FALSE(world.store->canDownloadSelectedTake());
+}
+
+TEST(DashboardTransfers, ARowSaysWhyOnUpToTwoLinesThenEndsInAnEllipsis)
+{
+    const QString reason = QStringLiteral("The phone closed the connection before the clip could be verified; ");
+    struct Case {
+        QString message;
+        int lines;
+    };
+    const Case cases[] = {
+        {QString(), 1}, // the line stays
+        {QStringLiteral("Verified"), 1},
+        {reason, 2},
+        {reason.repeated(8), 2},
+    };
+    for (const Case& c : cases) {
+        TransferRow row(TransferRowModel{QStringLiteral("A001.mov"), QStringLiteral("Failed"), 0.5, c.message});
+        row.resize(276, row.heightForWidth(276) > 0 ? row.heightForWidth(276) : row.sizeHint().height());
+        const QStringList lines = row.messageLabel()->linesAt(276);
+        EXPECT_EQ(std::max<qsizetype>(1, lines.size()), c.lines) << c.message.toStdString();
+        if (c.message.size() > 200) {
+            EXPECT_TRUE(lines.last().endsWith(QStringLiteral("\u2026")));
+        }
+        EXPECT_EQ(row.messageLabel()->heightForWidth(276), c.lines * row.messageLabel()->fontMetrics().lineSpacing());
+    }
 }

@@ -8,6 +8,7 @@
 #include "transfer/AuthenticatedTransferClient.h"
 #include "transfer/PinnedHTTPSSession.h"
 #include "transfer/RangeWriter.h"
+#include "transfer/ResolvedAddressBook.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferProtocolError.h"
 #include "transfer/TransportError.h"
@@ -889,4 +890,43 @@ TEST_F(TransferClientTest, AHeaderThatWouldSplitIntoLinesIsNeverSent)
     request.headers = {{"X-Note", "a\tb"}};
     EXPECT_NE(await(session.send(std::move(request))).status, 0);
     EXPECT_EQ(phone->requests().size(), 1);
+}
+
+// A discovered phone's host name need not resolve on this computer: every
+// request goes to the address discovery recorded for it, looked up afresh
+// each time, while URLs, the Host header and the pin stay as they were.
+TEST_F(TransferClientTest, EveryRequestGoesToTheAddressDiscoveryRecordedForTheHostName)
+{
+    const QString host = QStringLiteral("orvo-phone.invalid"); // never resolves (RFC 6761)
+    const auto book = std::make_shared<ResolvedAddressBook>();
+    transferConfig.resolvedAddresses = book;
+    book->record(host, phone->port(), ConnectTarget{"127.0.0.2", 0});
+    DiscoveredDevice device = phone->discoveredDevice();
+    device.catalogURL.setHost(host);
+
+    const Client client = await(AuthenticatedTransferClient::pair(device, QStringLiteral("123456"),
+        QStringLiteral("collector-1"), QStringLiteral("Studio"), true, transferConfig));
+    EXPECT_EQ(client->catalogURL(), device.catalogURL);
+    const QByteArray catalog = await(client->fetchCatalog());
+    EXPECT_TRUE(catalog.contains(clip().clipId.toUtf8()));
+    const QUrl fileURL = TransferProtocol::resolvedClipURL(
+        QStringLiteral("/orvo/v1/files/") + clip().clipId, clip().clipId, client->catalogURL(), false);
+    const auto range = [&] { return await(client->fetchRange(fileURL, 10, 99, clip().sizeBytes, clip().sha256)); };
+    EXPECT_EQ(range(), expectedBytes(10, 99));
+    for (const RecordedRequest& request : phone->requests())
+        EXPECT_EQ(request.header("Host"), (host + QLatin1Char(':') + QString::number(phone->port())).toUtf8())
+            << request.target.toStdString();
+
+    // The phone "moved" where nothing listens: the kept connection is not
+    // used for the new address.
+    book->record(host, phone->port(), ConnectTarget{"127.0.0.3", 0});
+    EXPECT_EQ(outcomeOf([&] { await(client->fetchCatalog()); }), "transport connection");
+
+    book->record(host, phone->port(), ConnectTarget{"127.0.0.2", 0});
+    EXPECT_EQ(range(), expectedBytes(10, 99));
+    phone->clearRequests();
+    await(client->end());
+    ASSERT_EQ(phone->requests().size(), 1);
+    EXPECT_EQ(phone->requests()[0].target, "/orvo/v1/session/end");
+    EXPECT_EQ(phone->activeSessionCount(), 0);
 }

@@ -29,8 +29,8 @@ QString NetworkNamespacePair::setUp()
     m_camera = m_namespaces.add(QStringLiteral("orvo-cam"), &problem);
     if (m_camera.isEmpty())
         return problem;
-    const QString desktopLink = QStringLiteral("vd%1").arg(m_tunName.mid(2));
-    const QString cameraLink = QStringLiteral("vc%1").arg(m_tunName.mid(2));
+    const QString desktopLink = this->desktopLink();
+    const QString cameraLink = this->cameraLink();
     const QList<QStringList> steps{
         {"-n", m_desktop, "link", "add", desktopLink, "type", "veth", "peer", "name", cameraLink, "netns", m_camera},
         {"-n", m_desktop, "addr", "add", desktopAddress() + "/24", "dev", desktopLink},

@@ -30,6 +30,13 @@ public:
     QString tunAddress() const { return m_tunPrefix + QStringLiteral(".1"); }
     QString tunName() const { return m_tunName; }
 
+    // The namespaces' names (for "ip netns exec") and the two ends of the
+    // veth link.
+    QString desktopNamespace() const { return m_desktop; }
+    QString cameraNamespace() const { return m_camera; }
+    QString desktopLink() const { return QStringLiteral("vd%1").arg(m_tunName.mid(2)); }
+    QString cameraLink() const { return QStringLiteral("vc%1").arg(m_tunName.mid(2)); }
+
     using Entered = NetworkNamespaces::Entered;
     Entered enterDesktop() const { return Entered(m_desktop); }
     Entered enterCamera() const { return Entered(m_camera); }

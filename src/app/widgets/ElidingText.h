@@ -5,7 +5,8 @@
 namespace orvo {
 
 // A one-line plain-text label that cuts a text too long for its width with
-// an ellipsis; the whole text is its tooltip.
+// an ellipsis; control characters show as spaces, and the whole text is its
+// tooltip, never read as markup.
 ui::TextLabel* elidingLabel(const QString& text, const QFont& font, const ui::Tone& tone = ui::Tone::primary());
 
 // Shows `text` in an eliding label, tooltip included.

@@ -44,7 +44,7 @@ protected:
     {
         auto backend = std::make_unique<FakeDnsSdBackend>();
         fake = backend.get();
-        discovery = std::make_unique<LANDiscovery>(std::move(backend), resolveTimeout);
+        discovery = std::make_unique<LANDiscovery>(std::move(backend), resolveTimeout, addresses);
         QObject::connect(discovery.get(), &LANDiscovery::devicesChanged, [this] { published.append(names()); });
     }
 
@@ -65,6 +65,7 @@ protected:
     }
 
     FakeDnsSdBackend* fake = nullptr;
+    const std::shared_ptr<ResolvedAddressBook> addresses = std::make_shared<ResolvedAddressBook>();
     std::unique_ptr<LANDiscovery> discovery;
     // What each devicesChanged signal saw.
     QStringList published;
@@ -136,6 +137,37 @@ TEST_F(LANDiscoveryTest, OneServiceSeenOnSeveralInterfacesIsFoundOnceAndRemovedW
     fake->found(service(name, kTransfer, 3, kIPv6));
     EXPECT_EQ(fake->resolveCount(name, kTransfer), 2);
     EXPECT_TRUE(fake->isResolving(name, kTransfer));
+}
+
+TEST_F(LANDiscoveryTest, EachResolutionTellsWhereTheHostIsWithoutChangingTheDevice)
+{
+    const QString name = QStringLiteral("Phone");
+    const auto find = [&] { return addresses->find(QStringLiteral("phone.local"), 8443); };
+    fake->found(service(name));
+    DnsSdResolution first = resolution({"fp=abc"});
+    first.addresses = {DnsSdAddress{QStringLiteral("fe80::5"), 3}, DnsSdAddress{QStringLiteral("192.168.1.20"), 3}};
+    fake->resolved(name, kTransfer, first);
+    ASSERT_EQ(discovery->devices().size(), 1);
+    EXPECT_EQ(discovery->devices().front().catalogURL.host(), QStringLiteral("phone.local"));
+    EXPECT_EQ(find(), (ConnectTarget{"192.168.1.20", 0}));
+
+    // The phone moved: the device stays as it was, connections go to the new
+    // address.
+    DnsSdResolution moved = first;
+    moved.addresses = {DnsSdAddress{QStringLiteral("fe80::6"), 4}};
+    fake->resolved(name, kTransfer, moved);
+    EXPECT_EQ(published, QStringList{name});
+    EXPECT_EQ(find(), (ConnectTarget{"[fe80::6]", 4}));
+
+    // No address: connections go by name again.
+    fake->resolved(name, kTransfer, resolution({"fp=abc"}));
+    EXPECT_EQ(find(), std::nullopt);
+
+    // A service that goes keeps its last address for sessions under way.
+    fake->resolved(name, kTransfer, first);
+    fake->removed(service(name));
+    EXPECT_TRUE(discovery->devices().isEmpty());
+    EXPECT_EQ(find(), (ConnectTarget{"192.168.1.20", 0}));
 }
 
 TEST_F(LANDiscoveryTest, SameNameUnderBothTypesIsTwoServices)

@@ -1,13 +1,9 @@
 #include "transfer/discovery/MdnsTestNetwork.h"
 
-#include "support/TestEnvironment.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -71,16 +67,22 @@ QByteArray busConfig(const QString& socket)
 )";
 }
 
-QByteArray daemonConfig()
+// A daemon that sees one interface, IPv4 only, and publishes nothing but its
+// host name's address and the services it is given.
+QByteArray daemonConfig(const QString& hostName, const QString& interface, bool dbus)
 {
     return "[server]\n"
            "host-name="
-        + MdnsTestNetwork::hostName().section('.', 0, 0).toUtf8()
+        + hostName.section('.', 0, 0).toUtf8()
         + "\n"
           "use-ipv4=yes\n"
           "use-ipv6=no\n"
-          "allow-interfaces=lo\n"
-          "enable-dbus=yes\n"
+          "allow-interfaces="
+        + interface.toUtf8()
+        + "\n"
+          "enable-dbus="
+        + (dbus ? "yes" : "no")
+        + "\n"
           "[wide-area]\n"
           "enable-wide-area=no\n"
           "[publish]\n"
@@ -88,12 +90,24 @@ QByteArray daemonConfig()
           "publish-workstation=no\n";
 }
 
+// A static service file announcing one service of the daemon's own host.
+QByteArray serviceFile(const QString& name, const QString& type, int port, const QStringList& txt)
+{
+    QByteArray file = "<?xml version=\"1.0\" standalone='no'?>\n"
+                      "<!DOCTYPE service-group SYSTEM \"avahi-service.dtd\">\n"
+                      "<service-group>\n  <name>"
+        + name.toHtmlEscaped().toUtf8() + "</name>\n  <service>\n    <type>" + type.toHtmlEscaped().toUtf8()
+        + "</type>\n    <port>" + QByteArray::number(port) + "</port>\n";
+    for (const QString& entry : txt)
+        file += "    <txt-record>" + entry.toHtmlEscaped().toUtf8() + "</txt-record>\n";
+    return file + "  </service>\n</service-group>\n";
+}
+
 } // namespace
 
-MdnsTestNetwork::MdnsTestNetwork() : m_dir(QDir::tempPath() + QStringLiteral("/orvo-mdns-XXXXXX"))
+MdnsTestNetwork::MdnsTestNetwork(Topology topology)
+    : m_topology(topology), m_dir(QDir::tempPath() + QStringLiteral("/orvo-mdns-XXXXXX"))
 {
-    static int instances = 0;
-    m_namespace = QStringLiteral("orvo-mdns-%1-%2").arg(::getpid()).arg(++instances);
     busSocketPath();
 }
 
@@ -102,10 +116,9 @@ MdnsTestNetwork::~MdnsTestNetwork()
     for (auto& [id, publisher] : m_publishers)
         stop(publisher, "avahi-publish");
     m_publishers.clear();
+    stop(m_phoneDaemon, "phone avahi-daemon");
     stopDaemon();
     stopBus();
-    if (m_namespaceCreated)
-        runProgram({program("ip"), "netns", "delete", m_namespace});
 }
 
 QString MdnsTestNetwork::hostName()
@@ -113,25 +126,33 @@ QString MdnsTestNetwork::hostName()
     return QStringLiteral("orvo-mdns-test.local");
 }
 
+QString MdnsTestNetwork::phoneHostName()
+{
+    return QStringLiteral("orvo-phone-test.local");
+}
+
 QString MdnsTestNetwork::unavailableReason()
 {
-    if (::geteuid() != 0)
-        return QStringLiteral("needs root: avahi-daemon runs in a network namespace made for the test");
-    for (const char* name : {"ip", "unshare", "mount", "dbus-daemon", "avahi-daemon", "avahi-publish"})
+    if (const QString reason = sim::NetworkNamespaces::unavailableReason(); !reason.isEmpty())
+        return reason + QStringLiteral(": avahi-daemon runs in a network namespace made for the test");
+    for (const char* name : {"unshare", "mount", "dbus-daemon", "avahi-daemon", "avahi-publish"})
         if (program(name).isEmpty())
             return QStringLiteral("%1 is not installed").arg(name);
     if (!m_dir.isValid())
         return QStringLiteral("no temporary folder");
-    if (!m_namespaceCreated) {
-        QByteArray output;
-        if (runProgram({program("ip"), "netns", "add", m_namespace}, &output) != 0)
-            return QStringLiteral("cannot create a network namespace: ") + QString::fromLocal8Bit(output).trimmed();
-        m_namespaceCreated = true;
-        if (runProgram({program("ip"), "netns", "exec", m_namespace, program("ip"), "link", "set", "lo", "up"}, &output)
-            != 0)
-            return QStringLiteral("cannot bring up loopback in the namespace: ")
-                + QString::fromLocal8Bit(output).trimmed();
+    if (!m_namespace.isEmpty())
+        return {};
+    QString problem;
+    if (m_topology == Topology::loopback) {
+        m_namespace = m_namespaces.add(QStringLiteral("orvo-mdns"), &problem);
+    } else if (!m_pairSetUp) {
+        problem = m_pair.setUp();
+        m_pairSetUp = problem.isEmpty();
+        if (m_pairSetUp)
+            m_namespace = m_pair.desktopNamespace();
     }
+    if (m_namespace.isEmpty())
+        return QStringLiteral("cannot make the network namespaces: ") + problem;
     return {};
 }
 
@@ -165,32 +186,56 @@ void MdnsTestNetwork::stopBus()
 
 bool MdnsTestNetwork::startDaemon()
 {
-    const QString config = m_dir.filePath(QStringLiteral("avahi-daemon.conf"));
-    if (!writeFile(config, daemonConfig()))
+    const QString interface = m_topology == Topology::loopback ? QStringLiteral("lo") : m_pair.desktopLink();
+    return startAvahiDaemon(
+        m_daemon, m_namespace, daemonConfig(hostName(), interface, true), "avahi-daemon", "Server startup complete");
+}
+
+bool MdnsTestNetwork::startPhoneDaemon(const QString& name, const QString& type, int port, const QStringList& txt)
+{
+    if (m_topology != Topology::linkedToPhone || !m_pairSetUp)
+        return false;
+    const QString services = m_dir.filePath(QStringLiteral("phone-services"));
+    if (!QDir().mkpath(services)
+        || !writeFile(services + QStringLiteral("/phone.service"), serviceFile(name, type, port, txt)))
+        return false;
+    return startAvahiDaemon(m_phoneDaemon, m_pair.cameraNamespace(),
+        daemonConfig(phoneHostName(), m_pair.cameraLink(), false), "phone avahi-daemon", "successfully established",
+        services);
+}
+
+bool MdnsTestNetwork::startAvahiDaemon(std::unique_ptr<QProcess>& daemon, const QString& inNamespace,
+    const QByteArray& config, const QByteArray& label, const QByteArray& readyLine, const QString& servicesFolder)
+{
+    const QString configFile = m_dir.filePath(
+        QString::fromLatin1(label).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".conf"));
+    if (!writeFile(configFile, config))
         return false;
     // A private /run/avahi-daemon (a tmpfs in a mount namespace of its own)
-    // keeps the daemon's pid file and socket apart from any other daemon.
+    // keeps the daemon's pid file and socket apart from any other daemon; a
+    // folder of service files, when given, takes the place of the system's.
     // ip, unshare and sh all exec, so the process started is the daemon.
     const QString script
         = QStringLiteral("if [ -d /run/avahi-daemon ]; then mount -t tmpfs orvo-test /run/avahi-daemon; "
                          "else mount -t tmpfs orvo-test /run; fi || exit 1; "
+                         "if [ -n \"$2\" ]; then mount --bind \"$2\" /etc/avahi/services || exit 1; fi; "
                          "exec avahi-daemon --no-drop-root --no-chroot --no-rlimits --no-proc-title -f \"$1\"");
-    m_daemon = std::make_unique<QProcess>();
-    m_daemon->setProcessChannelMode(QProcess::MergedChannels);
-    m_daemon->start(program("ip"),
-        {"netns", "exec", m_namespace, program("unshare"), "--mount", "--propagation", "private", "sh", "-c", script,
-            "avahi-test", config});
-    if (!m_daemon->waitForStarted())
+    daemon = std::make_unique<QProcess>();
+    daemon->setProcessChannelMode(QProcess::MergedChannels);
+    daemon->start(program("ip"),
+        {"netns", "exec", inNamespace, program("unshare"), "--mount", "--propagation", "private", "sh", "-c", script,
+            "avahi-test", configFile, servicesFolder});
+    if (!daemon->waitForStarted())
         return false;
     QByteArray output;
     QDeadlineTimer deadline(kDaemonStartMs);
-    while (!output.contains("Server startup complete")) {
-        if (deadline.hasExpired() || m_daemon->state() != QProcess::Running) {
-            m_log += "avahi-daemon did not start:\n" + output;
+    while (!output.contains(readyLine)) {
+        if (deadline.hasExpired() || daemon->state() != QProcess::Running) {
+            m_log += label + " did not start:\n" + output;
             return false;
         }
-        m_daemon->waitForReadyRead(100);
-        output += m_daemon->readAll();
+        daemon->waitForReadyRead(100);
+        output += daemon->readAll();
     }
     m_log += output;
     return true;
@@ -249,6 +294,8 @@ std::string MdnsTestNetwork::log()
         collect(*publisher, "avahi-publish");
     if (m_daemon)
         collect(*m_daemon, "avahi-daemon");
+    if (m_phoneDaemon)
+        collect(*m_phoneDaemon, "phone avahi-daemon");
     return m_log.toStdString();
 }
 

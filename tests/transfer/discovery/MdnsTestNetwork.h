@@ -1,5 +1,8 @@
 #pragma once
 
+#include "NetworkNamespacePair.h"
+#include "NetworkNamespaces.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -12,25 +15,32 @@
 namespace orvo::test {
 
 // A private mDNS world for one test: its own D-Bus system bus on a unix
-// socket, an avahi-daemon that sees only the loopback interface of a network
-// namespace made for the test (with its own /run/avahi-daemon), and
-// avahi-publish processes that advertise phones through it. Clients in this
-// process reach the daemon through DBUS_SYSTEM_BUS_ADDRESS, which is set
-// once per process (libdbus reads it only once), so the bus always listens
-// on the same socket path.
+// socket, an avahi-daemon in a network namespace made for the test (with its
+// own /run/avahi-daemon), and avahi-publish processes that advertise phones
+// through it. Clients in this process reach the daemon through
+// DBUS_SYSTEM_BUS_ADDRESS, which is set once per process (libdbus reads it
+// only once), so the bus always listens on the same socket path.
 //
-// Everything started is stopped by pid and the namespace deleted on
+// On its own the daemon sees only the namespace's loopback interface. Linked
+// to a phone, the daemon's namespace is a desktop's, joined by a veth link to
+// a phone's namespace where a second daemon (without D-Bus) announces the
+// phone's service over multicast DNS on that link, at the phone's own host
+// name and address.
+//
+// Everything started is stopped by pid and the namespaces deleted on
 // destruction.
 class MdnsTestNetwork {
 public:
-    MdnsTestNetwork();
+    enum class Topology { loopback, linkedToPhone };
+
+    explicit MdnsTestNetwork(Topology topology = Topology::loopback);
     ~MdnsTestNetwork();
 
     MdnsTestNetwork(const MdnsTestNetwork&) = delete;
     MdnsTestNetwork& operator=(const MdnsTestNetwork&) = delete;
 
     // Why this machine cannot host the daemon (not root, a program missing,
-    // no network namespaces); empty when it can. Creates the namespace.
+    // no network namespaces); empty when it can. Creates the namespaces.
     QString unavailableReason();
 
     bool startBus();
@@ -46,6 +56,16 @@ public:
 
     // The daemon's host name, which resolved services carry.
     static QString hostName();
+
+    // Linked to a phone only. The phone's daemon announces one service of its
+    // host; returns once the service is established.
+    bool startPhoneDaemon(const QString& name, const QString& type, int port, const QStringList& txt);
+    static QString phoneHostName();
+    QString phoneAddress() const { return m_pair.cameraAddress(); }
+    // The calling thread joins the desktop's or the phone's namespace while
+    // the result lives.
+    sim::NetworkNamespacePair::Entered enterDesktop() const { return m_pair.enterDesktop(); }
+    sim::NetworkNamespacePair::Entered enterPhone() const { return m_pair.enterCamera(); }
     // What the bus, the daemon and the publishers wrote, for failure messages.
     std::string log();
 
@@ -53,11 +73,18 @@ private:
     void collect(QProcess& process, const char* label);
     void stop(std::unique_ptr<QProcess>& process, const char* label);
 
+    bool startAvahiDaemon(std::unique_ptr<QProcess>& daemon, const QString& inNamespace, const QByteArray& config,
+        const QByteArray& label, const QByteArray& readyLine, const QString& servicesFolder = {});
+
+    Topology m_topology;
     QTemporaryDir m_dir;
-    QString m_namespace;
-    bool m_namespaceCreated = false;
+    sim::NetworkNamespaces m_namespaces; // on its own
+    sim::NetworkNamespacePair m_pair; // linked to a phone
+    bool m_pairSetUp = false;
+    QString m_namespace; // the daemon's
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_daemon;
+    std::unique_ptr<QProcess> m_phoneDaemon;
     std::map<int, std::unique_ptr<QProcess>> m_publishers;
     int m_nextPublisher = 1;
     QByteArray m_log;

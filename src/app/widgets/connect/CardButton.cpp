@@ -1,5 +1,6 @@
 #include "app/widgets/connect/CardButton.h"
 
+#include "ui/DisplayText.h"
 #include "ui/Icons.h"
 #include "ui/Surfaces.h"
 
@@ -26,10 +27,10 @@ void CardButton::setSymbol(const QString& symbolName, const ui::Tone& tone)
 
 void CardButton::setTexts(const QString& title, const QString& detail)
 {
-    m_title = title;
-    m_detail = detail;
-    setAccessibleName(title);
-    setToolTip(title);
+    m_title = ui::oneLine(title);
+    m_detail = ui::oneLine(detail);
+    setAccessibleName(m_title);
+    setToolTip(ui::plainToolTip(title));
     updateGeometry();
     update();
 }

@@ -99,7 +99,7 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     m_title = elidingLabel(QString(), ui::textFont(ui::TextStyle::title2, true));
-    m_subtitle = new ui::TextLabel(QString(), ui::textFont(ui::TextStyle::callout), ui::Tone::secondary());
+    m_subtitle = elidingLabel(QString(), ui::textFont(ui::TextStyle::callout), ui::Tone::secondary());
     names->addWidget(m_title);
     names->addWidget(m_subtitle);
     header->addLayout(names, 1);
@@ -380,7 +380,7 @@ void DashboardView::refresh()
     m_tabs->setCurrentIndex(int(m_tab));
 
     setElidedText(*m_title, project->name);
-    m_subtitle->setText(QStringLiteral("Take ") + take->id);
+    setElidedText(*m_subtitle, QStringLiteral("Take ") + take->id);
     const PillModel pill = takeStatusPill(*take);
     m_pill->setText(pill.text);
     m_pill->setColor(uiTone(pill.tone));

@@ -1,6 +1,8 @@
 #include "app/widgets/dashboard/TransferRow.h"
 
 #include "app/widgets/ElidingText.h"
+#include "ui/DisplayText.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
 
@@ -29,8 +31,8 @@ TransferRow::TransferRow(const TransferRowModel& model, QWidget* parent) : QWidg
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
     column->addWidget(m_bar);
-    m_message = elidingLabel(QString(), ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary());
-    m_message->setMinimumHeight(m_message->fontMetrics().height());
+    // A failure says why at length: two lines of it, then an ellipsis.
+    m_message = new ui::LineLimitedLabel(QString(), ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary(), 2);
     column->addWidget(m_message);
     setModel(model);
 }
@@ -41,7 +43,8 @@ void TransferRow::setModel(const TransferRowModel& model)
     setElidedText(*m_name, model.clipName);
     m_phase->setText(model.phaseText);
     m_bar->setValue(int(std::lround(std::clamp(model.progress, 0.0, 1.0) * barMaximum)));
-    setElidedText(*m_message, model.message);
+    m_message->setText(model.message);
+    m_message->setToolTip(ui::plainToolTip(model.message));
 }
 
 } // namespace orvo

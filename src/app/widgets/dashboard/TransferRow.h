@@ -9,11 +9,13 @@ class QProgressBar;
 namespace orvo {
 
 namespace ui {
+class LineLimitedLabel;
 class TextLabel;
-}
+} // namespace ui
 
 // One download row: the clip's name and phase, a progress bar and the
-// row's message (its line stays even when the message is empty).
+// row's message on up to two lines (its line stays even when the message is
+// empty).
 class TransferRow : public QWidget {
     Q_OBJECT
 
@@ -23,6 +25,7 @@ public:
     void setModel(const TransferRowModel& model);
     const TransferRowModel& model() const { return m_model; }
     QProgressBar* progressBar() const { return m_bar; }
+    ui::LineLimitedLabel* messageLabel() const { return m_message; }
 
     // The bar's range: progress is shown in steps of a thousandth.
     static constexpr int barMaximum = 1000;
@@ -32,7 +35,7 @@ private:
     ui::TextLabel* m_name;
     ui::TextLabel* m_phase;
     QProgressBar* m_bar;
-    ui::TextLabel* m_message;
+    ui::LineLimitedLabel* m_message;
 };
 
 } // namespace orvo

@@ -1,28 +1,58 @@
 #include "app/widgets/library/LibraryFileChoosers.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include <memory>
 
 namespace orvo {
 
 namespace {
 
-LibraryFileChoosers::Chooser openingChooser(QFileDialog* (*make)(QWidget*))
+using MakeDialog = QFileDialog* (*)(QWidget*, const QString&);
+
+// `lastUsed` is where the chooser opens next; the chosen path says what the
+// folder of that choice is.
+LibraryFileChoosers::Chooser openingChooser(MakeDialog make, QString (*folderOf)(const QString& chosen))
 {
-    return [make](QWidget* parent, LibraryFileChoosers::Done done) {
-        QFileDialog* dialog = make(parent);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done = std::move(done)](const QString& path) {
-            if (!path.isEmpty() && done)
-                done(path);
-        });
+    auto lastUsed = std::make_shared<QString>();
+    return [make, folderOf, lastUsed](QWidget* parent, LibraryFileChoosers::Done done) {
+        QFileDialog* dialog = make(parent, chooserStartFolder(*lastUsed, QDir::homePath()));
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+            [done = std::move(done), folderOf, lastUsed](const QString& path) {
+                if (path.isEmpty())
+                    return;
+                *lastUsed = folderOf(path);
+                if (done)
+                    done(path);
+            });
         dialog->open();
     };
 }
 
+QString folderOfFile(const QString& chosen)
+{
+    return QFileInfo(chosen).absolutePath();
+}
+
+QString folderItself(const QString& chosen)
+{
+    return QFileInfo(chosen).absoluteFilePath();
+}
+
 } // namespace
 
-QFileDialog* makeManifestDialog(QWidget* parent)
+QString chooserStartFolder(const QString& lastUsed, const QString& home)
 {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Import Orvo Source Manifest"));
+    if (!lastUsed.isEmpty() && QFileInfo(lastUsed).isDir())
+        return lastUsed;
+    return home;
+}
+
+QFileDialog* makeManifestDialog(QWidget* parent, const QString& folder)
+{
+    auto* dialog = new QFileDialog(parent, QStringLiteral("Import Orvo Source Manifest"), folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -31,9 +61,9 @@ QFileDialog* makeManifestDialog(QWidget* parent)
     return dialog;
 }
 
-QFileDialog* makeExportFolderDialog(QWidget* parent)
+QFileDialog* makeExportFolderDialog(QWidget* parent, const QString& folder)
 {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Choose Parent Folder for Resolve Export"));
+    auto* dialog = new QFileDialog(parent, QStringLiteral("Choose Parent Folder for Resolve Export"), folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -44,7 +74,7 @@ QFileDialog* makeExportFolderDialog(QWidget* parent)
 
 LibraryFileChoosers LibraryFileChoosers::dialogs()
 {
-    return {openingChooser(makeManifestDialog), openingChooser(makeExportFolderDialog)};
+    return {openingChooser(makeManifestDialog, folderOfFile), openingChooser(makeExportFolderDialog, folderItself)};
 }
 
 } // namespace orvo

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 
 namespace orvo {
@@ -39,8 +40,12 @@ void applyAccent(QWidget& widget)
 
 LibraryWindow::LibraryWindow(LibraryContext context, LibraryFileChoosers choosers, QWidget* parent)
     : QMainWindow(parent), m_context(std::move(context)), m_choosers(std::move(choosers)),
-      m_state(new LibraryWindowState(this)), m_refresh(new CoalescedRefresh([this] { refreshActions(); }, this))
+      m_state(new LibraryWindowState(this)), m_refresh(new CoalescedRefresh([this] { refreshActions(); }, this)),
+      m_expiry(new QTimer(this))
 {
+    m_expiry->setSingleShot(true);
+    m_expiry->setTimerType(Qt::PreciseTimer);
+    connect(m_expiry, &QTimer::timeout, m_refresh, &CoalescedRefresh::request);
     AppStore& store = m_context.store;
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setChildrenCollapsible(false);
@@ -148,6 +153,18 @@ void LibraryWindow::refreshActions()
     m_importAction->setEnabled(actions.importManifest);
     m_downloadAction->setEnabled(actions.downloadTake);
     m_exportAction->setEnabled(actions.exportForResolve);
+
+    // A session's end changes what can be downloaded without any signal.
+    const std::optional<std::chrono::milliseconds> left
+        = untilNextSessionExpiry(m_context.store.transferSessions(), m_context.clock.wall());
+    if (!left) {
+        m_expiry->stop();
+        return;
+    }
+    // Long waits are taken in steps that a timer can hold; one past the
+    // expiry itself, which is when a session counts as expired.
+    constexpr std::chrono::milliseconds longestStep = std::chrono::hours(1);
+    m_expiry->start(std::min(*left + std::chrono::milliseconds(1), longestStep));
 }
 
 void LibraryWindow::importManifest()

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QTimer;
 class QMessageBox;
 class QSplitter;
 
@@ -78,6 +79,8 @@ private:
     LibraryFileChoosers m_choosers;
     LibraryWindowState* m_state;
     CoalescedRefresh* m_refresh;
+    // Fires when the next paired session expires.
+    QTimer* m_expiry;
     QSplitter* m_splitter;
     ProjectSidebar* m_sidebar;
     TakeListView* m_takeList;

@@ -5,11 +5,12 @@
 #include "app/ProjectSidebarModel.h"
 #include "app/widgets/CoalescedRefresh.h"
 #include "app/widgets/Divider.h"
-#include "app/widgets/SymbolButton.h"
 #include "app/widgets/ViewToneColor.h"
 #include "app/widgets/library/ListRowDelegate.h"
 #include "model/Text.h"
 #include "store/AppStore.h"
+#include "ui/DisplayText.h"
+#include "ui/SymbolButton.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -101,17 +102,17 @@ ProjectSidebar::ProjectSidebar(
     footer->setContentsMargins(10, 10, 10, 10);
     footer->setSpacing(8);
     auto* edits = new QHBoxLayout;
-    m_new = new SymbolButton(QStringLiteral("New"), QStringLiteral("plus"));
-    m_rename = new SymbolButton(QStringLiteral("Rename"), QStringLiteral("pencil"));
-    for (SymbolButton* button : {m_new, m_rename}) {
+    m_new = new ui::SymbolButton(QStringLiteral("New"), QStringLiteral("plus"));
+    m_rename = new ui::SymbolButton(QStringLiteral("Rename"), QStringLiteral("pencil"));
+    for (ui::SymbolButton* button : {m_new, m_rename}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         edits->addWidget(button);
     }
     footer->addLayout(edits);
     auto* links = new QHBoxLayout;
-    m_connect = new SymbolButton(QStringLiteral("Connect"), QStringLiteral("dot.radiowaves.left.and.right"));
+    m_connect = new ui::SymbolButton(QStringLiteral("Connect"), QStringLiteral("dot.radiowaves.left.and.right"));
     m_connect->setToolTip(QStringLiteral("Connect to a phone media catalog"));
-    m_director = new SymbolButton(QStringLiteral("Director"), QStringLiteral("video.fill"));
+    m_director = new ui::SymbolButton(QStringLiteral("Director"), QStringLiteral("video.fill"));
     m_director->setProminent(libraryAccentColor());
     links->addWidget(m_connect);
     links->addStretch(1);
@@ -154,8 +155,14 @@ void ProjectSidebar::refresh()
     }
 
     QList<ProjectRow> rows;
-    for (const ORVOProject& project : filteredProjects(m_store.library().projects, m_state.projectSearch()))
-        rows.append(projectRow(project));
+    QStringList names;
+    for (const ORVOProject& project : filteredProjects(m_store.library().projects, m_state.projectSearch())) {
+        ProjectRow row = projectRow(project);
+        names.append(row.name);
+        // A row is one line: it holds the name as it shows it.
+        row.name = ui::oneLine(row.name);
+        rows.append(row);
+    }
 
     // The list is rebuilt and re-selected with its signals blocked: only a
     // user's pick writes the store's selection.
@@ -163,13 +170,14 @@ void ProjectSidebar::refresh()
     if (rows != rowsShown(*m_list)) {
         const int scroll = m_list->verticalScrollBar()->value();
         m_list->clear();
-        for (const ProjectRow& row : rows) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const ProjectRow& row = rows[i];
             auto* item = new QListWidgetItem(row.name, m_list);
             item->setData(ListRowDelegate::idRole, row.id);
             item->setData(ListRowDelegate::detailRole, row.detail);
             item->setData(ListRowDelegate::symbolRole, row.symbol);
             item->setData(ListRowDelegate::toneRole, int(row.tone));
-            item->setToolTip(row.name);
+            item->setToolTip(ui::plainToolTip(names[i]));
         }
         m_list->verticalScrollBar()->setValue(scroll);
     }

@@ -8,6 +8,7 @@
 #include "app/widgets/library/ListRowDelegate.h"
 #include "model/Text.h"
 #include "store/AppStore.h"
+#include "ui/DisplayText.h"
 #include "ui/EmptyStateView.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -132,8 +133,12 @@ void TakeListView::refresh()
     m_detail->setText(takeCountText(*project));
 
     QList<ShownRow> rows;
-    for (const ORVOTake& take : project->takes)
-        rows.append(ShownRow{takeRow(take), false});
+    for (const ORVOTake& take : project->takes) {
+        TakeRow row = takeRow(take);
+        // A row is one line of each: it holds the texts as it shows them.
+        row.detail = ui::oneLine(row.detail);
+        rows.append(ShownRow{row, false});
+    }
     if (rows.isEmpty())
         rows.append(ShownRow{TakeRow{.id = noTakesText}, true});
 
@@ -142,7 +147,7 @@ void TakeListView::refresh()
         const int scroll = m_list->verticalScrollBar()->value();
         m_list->clear();
         for (const ShownRow& shown : rows) {
-            auto* item = new QListWidgetItem(shown.row.id, m_list);
+            auto* item = new QListWidgetItem(ui::oneLine(shown.row.id), m_list);
             if (shown.placeholder) {
                 // Stands for no take: it can be neither chosen nor focused.
                 item->setFlags(Qt::NoItemFlags);
@@ -153,7 +158,7 @@ void TakeListView::refresh()
             item->setData(ListRowDelegate::detailRole, shown.row.detail);
             item->setData(ListRowDelegate::symbolRole, shown.row.symbol);
             item->setData(ListRowDelegate::toneRole, int(shown.row.tone));
-            item->setToolTip(shown.row.id);
+            item->setToolTip(ui::plainToolTip(shown.row.id));
         }
         m_list->verticalScrollBar()->setValue(scroll);
     }

@@ -6,4 +6,8 @@ namespace orvo {
 // the names its settings are stored under and the Fusion style.
 void prepareApplication();
 
+// Tells a second start on a library that is in use: a line on stderr, and a
+// dialog, waited for, when the process has a display.
+void tellAlreadyRunning();
+
 } // namespace orvo

@@ -15,7 +15,9 @@
 #include "store/AppStore.h"
 #include "transfer/LANDiscovery.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QProcessEnvironment>
 #include <QThreadPool>
 
@@ -39,7 +41,9 @@ ORVODesktopAppFactories ORVODesktopAppFactories::production()
 
 ORVODesktopApp::ORVODesktopApp(ORVODesktopAppFactories factories, QObject* parent)
     : QObject(parent), m_factories(std::move(factories))
-{ }
+{
+    qApp->installEventFilter(this);
+}
 
 ORVODesktopApp::~ORVODesktopApp()
 {
@@ -135,6 +139,7 @@ QWidget* ORVODesktopApp::makeLibraryWindow()
         .discovery = catalogDiscovery(),
         .liveDiscovery = liveDiscovery(),
         .openDirector = [this] { openWindow(scenes::director); },
+        .clock = m_factories.clock,
     };
     return new LibraryWindow(std::move(context), m_factories.choosers);
 }
@@ -147,11 +152,35 @@ SettingsView* ORVODesktopApp::openSettings()
         // Like a panel: it never keeps the application running on its own.
         m_settings->setAttribute(Qt::WA_QuitOnClose, false);
         m_settings->setWindowTitle(QStringLiteral("Orvo Settings"));
+        addShellShortcuts(*m_settings, *this);
     }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();
     return m_settings;
+}
+
+bool ORVODesktopApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto* shown = static_cast<QWidget*>(watched);
+    const Qt::WindowType type = shown->windowType();
+    // A sheet, alert or file dialog is a window of its own, where the
+    // window's menu shortcuts would not reach; popups and menus are left be.
+    if (!shown->isWindow() || !shown->parentWidget() || (type != Qt::Dialog && type != Qt::Sheet))
+        return QObject::eventFilter(watched, event);
+    for (QWidget* owner = shown->parentWidget(); owner; owner = owner->parentWidget()) {
+        owner = owner->window();
+        const QList<QAction*> commands = shellActions(*owner);
+        if (commands.isEmpty())
+            continue;
+        for (QAction* command : commands)
+            if (!shown->actions().contains(command))
+                shown->addAction(command);
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ORVODesktopApp::quit()

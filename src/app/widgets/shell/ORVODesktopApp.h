@@ -29,7 +29,8 @@ struct ORVODesktopAppFactories {
     std::function<std::unique_ptr<LANDiscovery>()> catalogDiscovery;
     std::function<std::unique_ptr<LiveCameraDiscovery>()> liveDiscovery;
     std::function<std::unique_ptr<PreviewStreamSource>()> previewStore;
-    // The wall clock of the Director windows.
+    // The wall clock of the windows: the Director's, and the one the library
+    // windows watch the paired sessions expire by.
     Clock clock = Clock::system();
     LibraryFileChoosers choosers = LibraryFileChoosers::dialogs();
 
@@ -83,6 +84,10 @@ public:
     // it is open.
     QList<QWidget*> windows() const;
     SettingsView* settingsPane() const;
+
+protected:
+    // Lends the shell's commands to every sheet and dialog a window opens.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeDirectorWindow();

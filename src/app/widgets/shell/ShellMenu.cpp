@@ -10,6 +10,35 @@
 
 namespace orvo {
 
+namespace {
+
+const QString settingsName = QStringLiteral("settingsAction");
+const QString quitName = QStringLiteral("quitAction");
+
+QAction* settingsAction(QObject* owner, ORVODesktopApp& app)
+{
+    auto* settings = new QAction(QStringLiteral("Settings…"), owner);
+    settings->setObjectName(settingsName);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    QObject::connect(settings, &QAction::triggered, &app, [&app] { app.openSettings(); });
+    return settings;
+}
+
+QAction* quitAction(QObject* owner, ORVODesktopApp& app)
+{
+    auto* quit = new QAction(QStringLiteral("Quit"), owner);
+    quit->setObjectName(quitName);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    // Queued: the window whose menu runs the command closes with the rest.
+    QObject::connect(
+        quit, &QAction::triggered, &app, [] { ORVODesktopApp::quit(); }, Qt::QueuedConnection);
+    return quit;
+}
+
+} // namespace
+
 QMenuBar* addShellMenu(QWidget& window, ORVODesktopApp& app)
 {
     QMenuBar* bar = nullptr;
@@ -21,20 +50,25 @@ QMenuBar* addShellMenu(QWidget& window, ORVODesktopApp& app)
             layout->setMenuBar(bar);
     }
     QMenu* menu = bar->addMenu(QStringLiteral("Orvo"));
-    QAction* settings = menu->addAction(QStringLiteral("Settings…"));
-    settings->setObjectName(QStringLiteral("settingsAction"));
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    settings->setMenuRole(QAction::PreferencesRole);
-    QObject::connect(settings, &QAction::triggered, &app, [&app] { app.openSettings(); });
+    menu->addAction(settingsAction(menu, app));
     menu->addSeparator();
-    QAction* quit = menu->addAction(QStringLiteral("Quit"));
-    quit->setObjectName(QStringLiteral("quitAction"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setMenuRole(QAction::QuitRole);
-    // Queued: the window whose menu runs the command closes with the rest.
-    QObject::connect(
-        quit, &QAction::triggered, &app, [] { ORVODesktopApp::quit(); }, Qt::QueuedConnection);
+    menu->addAction(quitAction(menu, app));
     return bar;
+}
+
+void addShellShortcuts(QWidget& window, ORVODesktopApp& app)
+{
+    window.addAction(settingsAction(&window, app));
+    window.addAction(quitAction(&window, app));
+}
+
+QList<QAction*> shellActions(const QWidget& window)
+{
+    QList<QAction*> found;
+    for (const QString& name : {settingsName, quitName})
+        if (auto* action = window.findChild<QAction*>(name))
+            found.append(action);
+    return found;
 }
 
 } // namespace orvo

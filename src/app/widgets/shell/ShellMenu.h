@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+
+class QAction;
 class QMenuBar;
 class QWidget;
 
@@ -12,5 +15,13 @@ class ORVODesktopApp;
 // (Ctrl+Q). Nothing else. Goes on a main window's menu bar or at the top of
 // a plain window's layout.
 QMenuBar* addShellMenu(QWidget& window, ORVODesktopApp& app);
+
+// The same two commands without a menu, for a window that shows none (the
+// settings pane): their shortcuts work while it is the active window.
+void addShellShortcuts(QWidget& window, ORVODesktopApp& app);
+
+// The two commands `window` carries, in its menu or of its own; empty when
+// it carries none.
+QList<QAction*> shellActions(const QWidget& window);
 
 } // namespace orvo

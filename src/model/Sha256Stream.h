@@ -10,8 +10,9 @@ struct evp_md_ctx_st;
 namespace orvo {
 
 // A running SHA-256 (OpenSSL EVP), fed in pieces and read at any point
-// without ending it. Not thread-safe: one feeder at a time. Failures of the
-// digest itself throw OrvoError.
+// without ending it: the one digest of the system, for the store's
+// downloads and the export's file digest alike. Not thread-safe: one feeder
+// at a time. Failures of the digest itself throw OrvoError.
 class Sha256Stream {
 public:
     Sha256Stream();

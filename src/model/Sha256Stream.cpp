@@ -1,4 +1,4 @@
-#include "store/Sha256Stream.h"
+#include "model/Sha256Stream.h"
 
 #include "model/OrvoError.h"
 
