@@ -1,4 +1,5 @@
 #include "ui/DisplayText.h"
+#include "ui/ElidingComboBox.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/MetricCard.h"
 #include "ui/TextStyle.h"
@@ -67,6 +68,35 @@ TEST(LineLimitedLabel, ALongTextTakesItsLinesAndEndsInAnEllipsis)
         ASSERT_EQ(shown.size(), lines);
         EXPECT_TRUE(shown.last().endsWith(QStringLiteral("\u2026"))) << shown.last().toStdString();
         EXPECT_EQ(label.heightForWidth(240), lines * label.fontMetrics().lineSpacing());
+    }
+}
+
+TEST(ElidingComboBox, TheFaceCutsALongNameWithAnEllipsisAndStaysNarrow)
+{
+    const QString longName = QStringLiteral("Extremely long production name of the harbour night shoot ").repeated(10);
+    struct Case {
+        QString item;
+        QString shown; // empty: cut with an ellipsis
+    };
+    const Case cases[] = {
+        {QStringLiteral("Harbour"), QStringLiteral("Harbour")},
+        {QStringLiteral("Night\nshoot"), QStringLiteral("Night shoot")},
+        {longName, QString()},
+        {QStringLiteral("<b>bold</b>"), QStringLiteral("<b>bold</b>")},
+    };
+    for (const Case& c : cases) {
+        ElidingComboBox picker;
+        picker.addItem(c.item);
+        picker.addItem(longName);
+        EXPECT_LT(picker.minimumSizeHint().width(), 200);
+        picker.resize(220, picker.sizeHint().height());
+        const QString shown = picker.shownText();
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+            EXPECT_LT(picker.fontMetrics().horizontalAdvance(shown), 220);
+        } else {
+            EXPECT_EQ(shown, c.shown);
+        }
     }
 }
 
