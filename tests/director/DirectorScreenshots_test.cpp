@@ -138,6 +138,8 @@ TEST_P(DirectorScreenshots, FourSimulatedCameras)
     const QString name = QStringLiteral("director-window-") + test::appearanceName(GetParam());
     test::saveScreenshot(window, name, DirectorWindow::defaultWindowSize);
     test::saveScreenshot(window, name + QStringLiteral("-minimum"), DirectorWindow::minimumWindowSize);
+    for (const QSize size : {QSize(1920, 1080), QSize(2560, 1440)})
+        test::saveScreenshot(window, name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()), size);
     for (const DirectorInspectorTab tab :
         {DirectorInspectorTab::audio, DirectorInspectorTab::camera, DirectorInspectorTab::edits}) {
         state.setInspectorTab(tab);
