@@ -3,7 +3,8 @@
 #
 #   ./run.sh          the app
 #   ./run.sh --demo   the app with four simulated cameras (status and JPEG
-#                     previews, on 127.0.0.10-13) and a simulated phone
+#                     previews, on 127.0.0.10-13) and a simulated phone that
+#                     offers a take ready to download and export
 #
 # --demo is a development aid: it lets the live link take camera status from
 # loopback senders (ORVO_LIVE_ALLOW_LOOPBACK=1, off otherwise), and it stops
@@ -70,28 +71,67 @@ mkdir -p "$logs"
 build/tools/camera-sim/orvo-camera-sim --cameras 4 --first-address 127.0.0.10 >"$logs/camera-sim.log" 2>&1 &
 children="$children $!"
 
-# The phone is found by Bonjour through this computer's avahi-daemon, which
-# announces it at this computer's own addresses: it listens on all of them
-# while the demo runs. Without the daemon it stays on loopback, unlisted.
-if command -v avahi-publish >/dev/null 2>&1 && pgrep -x avahi-daemon >/dev/null 2>&1; then
+# The connect sheet lists the phones this computer's avahi-daemon finds, so
+# the phone is announced through it at this computer's own addresses and
+# listens on all of them while the demo runs. The daemon is asked for on the
+# system bus: a process list would also show daemons of other namespaces and
+# chroots, which this app cannot use.
+avahi_on_system_bus() {
+    command -v dbus-send >/dev/null 2>&1 &&
+        dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Avahi 2>/dev/null | grep -q 'boolean true'
+}
+
+if avahi_on_system_bus && command -v avahi-publish >/dev/null 2>&1; then
+    advertised=1
     phone_options="--address 0.0.0.0 --advertise"
 else
+    advertised=0
     phone_options="--address 127.0.0.30"
-    echo "run.sh: avahi-daemon is not running; the simulated phone is not advertised." >&2
 fi
-# shellcheck disable=SC2086
-build/tools/phone-sim/orvo-phone-sim $phone_options --name "Demo Phone" \
-    --generate A001.mov=24M --generate B001.mov=16M >"$logs/phone-sim.log" 2>&1 &
-children="$children $!"
 
-tries=0
-until grep -q '^code:' "$logs/phone-sim.log" 2>/dev/null || [ "$tries" -ge 50 ]; do
+# The take (three cameras, a few seconds each, with timing anchors) is made
+# with ffmpeg on the first demo run and kept, so the phone's catalog stays
+# the same from run to run.
+take="$logs/take"
+[ -d "$take" ] || echo "run.sh: making the simulated phone's take in $take (once)..."
+: >"$logs/phone-sim.log" # no line of an earlier run is read below
+# shellcheck disable=SC2086
+build/tools/phone-sim/orvo-phone-sim $phone_options --name "Demo Phone" --demo-take "$take" \
+    >"$logs/phone-sim.log" 2>&1 &
+phone=$!
+children="$children $phone"
+
+# It prints its details once the take is ready, "txt:" last.
+until grep -q '^txt:' "$logs/phone-sim.log" 2>/dev/null; do
+    if ! kill -0 "$phone" 2>/dev/null; then
+        echo "run.sh: the simulated phone did not start:" >&2
+        sed 's/^/    /' "$logs/phone-sim.log" >&2
+        exit 1
+    fi
     sleep 0.1
-    tries=$((tries + 1))
 done
+printed() {
+    sed -n "s/^$1: *//p" "$logs/phone-sim.log" | head -n 1
+}
+if [ "$advertised" -eq 1 ]; then
+    address="$(hostname -I 2>/dev/null | sed 's/ *$//') (all of this computer's addresses)"
+else
+    address=$(printed address)
+fi
 echo "run.sh: simulated cameras: $logs/camera-sim.log"
-echo "run.sh: simulated phone (pairing code and fingerprint):"
-sed 's/^/    /' "$logs/phone-sim.log"
+echo "run.sh: simulated phone ($logs/phone-sim.log):"
+echo "    name:        $(printed name)"
+echo "    address:     $address"
+echo "    port:        $(printed port)"
+echo "    fingerprint: $(printed shown)"
+echo "    code:        $(printed code)"
+if [ "$advertised" -eq 0 ]; then
+    echo "run.sh: no avahi-daemon answers on the system D-Bus, so the connect sheet cannot list the simulated phone." >&2
+    echo "run.sh: start one, then run ./run.sh --demo again:" >&2
+    echo "    sudo systemctl start avahi-daemon" >&2
+    echo "    (without systemd: sudo service dbus start && sudo avahi-daemon -D)" >&2
+fi
 
 status=0
 ORVO_LIVE_ALLOW_LOOPBACK=1 build/bin/orvo-desktop || status=$?

@@ -5,7 +5,9 @@
 //
 // Runs the real interface listing and scan inside a pair of network
 // namespaces made for the run (needs root):
-//   orvo-bench-active-scan [probe-timeout-ms = 800] [runs = 1]
+//   orvo-bench-active-scan [probe-timeout-ms = 800] [runs = 1] [--smoke]
+// A measured run fails above 12 rounds; a smoke run (--smoke, for CTest on a
+// machine of any speed and load) only checks that every scan falls idle.
 
 #include "NetworkNamespacePair.h"
 #include "live/LiveCameraDiscovery.h"
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace orvo;
@@ -25,8 +28,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int timeoutMs = argc > 1 ? std::atoi(argv[1]) : 800;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 1;
-    if (timeoutMs <= 0 || runs <= 0) {
-        std::fprintf(stderr, "usage: orvo-bench-active-scan [probe-timeout-ms] [runs]\n");
+    const bool smoke = argc > 3 && std::strcmp(argv[3], "--smoke") == 0;
+    if (timeoutMs <= 0 || runs <= 0 || (argc > 3 && !smoke) || argc > 4) {
+        std::fprintf(stderr, "usage: orvo-bench-active-scan [probe-timeout-ms] [runs] [--smoke]\n");
         return 2;
     }
 
@@ -60,8 +64,9 @@ int main(int argc, char** argv)
                   if (!discovery->isActiveScanning())
                       loop.quit();
               });
-        // Far beyond any sane scan: a hung scan fails the run.
-        QTimer::singleShot(60 * timeoutMs + 10000, &loop, [&] { loop.exit(1); });
+        // Far beyond any sane scan, even on a saturated machine: a hung scan
+        // fails the run.
+        QTimer::singleShot(smoke ? 600000 : 60 * timeoutMs + 10000, &loop, [&] { loop.exit(1); });
         elapsed.start();
         discovery->rescan();
         if (loop.exec() != 0) {
@@ -75,6 +80,8 @@ int main(int argc, char** argv)
             static_cast<long long>(elapsed.elapsed()), rounds);
     }
     discovery.reset();
+    if (smoke)
+        return 0;
     // 253 / 24 gives 11 rounds; a little more for start-up and hand-offs.
     return worstRounds <= 12.0 ? 0 : 1;
 }

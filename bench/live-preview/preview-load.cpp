@@ -11,10 +11,14 @@
 // memory: the main thread stalls (handles no event) for the whole run while
 // the streams keep arriving; resident size is sampled every 10 s.
 // decode: the client's decoder beside plain QImage decoding, one thread.
+// bomb: the four cameras stream small frames whose headers declare 4096x4096
+// on all eight streams; resident size and CPU of the store's process beside
+// its figures before the streams start.
 
 #include "LatenessProbe.h"
 #include "PreviewJpeg.h"
 #include "PreviewServer.h"
+#include "SimSockets.h"
 #include "live/LivePreviewStore.h"
 #include "live/ORVOPreviewClient.h"
 
@@ -25,11 +29,14 @@
 #include <QImage>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +103,74 @@ QString cameraAddress(int index)
     std::printf("cameras sent %lld frames\n", static_cast<long long>(sent));
     std::fflush(stdout);
     servers.clear();
+    ::_exit(0);
+}
+
+// The bomb child: every request gets frames of a small picture whose header
+// declares 4096x4096, persistent requests at 24 fps until the client leaves.
+[[noreturn]] void runBombCameras(int portPipe, int lifePipe)
+{
+    const QByteArray bomb = orvo::camerasim::PreviewJpeg::withDeclaredSize(
+        orvo::camerasim::PreviewJpeg::generate({64, 48}, 0), {4096, 4096});
+    QByteArray frame(4, '\0');
+    frame[0] = char((bomb.size() >> 24) & 0xFF);
+    frame[1] = char((bomb.size() >> 16) & 0xFF);
+    frame[2] = char((bomb.size() >> 8) & 0xFF);
+    frame[3] = char(bomb.size() & 0xFF);
+    frame += bomb;
+    std::vector<orvo::UniqueFd> listeners;
+    quint16 port = 0;
+    try {
+        for (int index = 0; index < cameraCount; ++index) {
+            listeners.push_back(orvo::camerasim::sockets::listeningTCP(cameraAddress(index), port, 64));
+            port = orvo::camerasim::sockets::localPort(listeners.front().get());
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        port = 0;
+    }
+    [[maybe_unused]] const auto written = ::write(portPipe, &port, sizeof port);
+    ::close(portPipe);
+    std::atomic<long> sent = 0;
+    std::thread acceptor([&] {
+        std::vector<pollfd> fds;
+        for (const auto& listener : listeners) {
+            fds.push_back({listener.get(), POLLIN, 0});
+        }
+        for (;;) {
+            if (::poll(fds.data(), fds.size(), -1) <= 0) {
+                continue;
+            }
+            for (const pollfd& entry : fds) {
+                const int connection = (entry.revents & POLLIN) ? ::accept(entry.fd, nullptr, nullptr) : -1;
+                if (connection < 0) {
+                    continue;
+                }
+                std::thread([connection, &frame, &sent] {
+                    char request = 0;
+                    if (::recv(connection, &request, 1, 0) == 1) {
+                        const bool persistent = request == 4 || request == 5;
+                        auto next = std::chrono::steady_clock::now();
+                        do {
+                            if (::send(connection, frame.constData(), frame.size(), MSG_NOSIGNAL) != frame.size()) {
+                                break;
+                            }
+                            ++sent;
+                            next += std::chrono::microseconds(1'000'000 / 24);
+                            std::this_thread::sleep_until(next);
+                        } while (persistent);
+                    }
+                    ::close(connection);
+                }).detach();
+            }
+        }
+    });
+    acceptor.detach();
+    char byte = 0;
+    while (::read(lifePipe, &byte, 1) > 0) {
+    }
+    std::printf("cameras sent %ld frames declaring 4096x4096\n", sent.load());
+    std::fflush(stdout);
     ::_exit(0);
 }
 
@@ -331,20 +406,61 @@ int runMemory(QGuiApplication& app, quint16 port, int seconds)
     return 0;
 }
 
+int runBomb(QGuiApplication& app, quint16 port, int seconds)
+{
+    orvo::LivePreviewConfig config;
+    config.port = port;
+    orvo::LivePreviewStore store(config);
+    qint64 shown = 0;
+    QObject::connect(&store, &orvo::PreviewStreamSource::wallFrameChanged, [&] { ++shown; });
+    QObject::connect(&store, &orvo::PreviewStreamSource::selectedFrameChanged, [&] { ++shown; });
+    QTimer liveness;
+    QObject::connect(&liveness, &QTimer::timeout, [&] { store.update(cameras()); });
+    liveness.start(1000);
+
+    const double residentBefore = residentMB();
+    double residentMost = residentBefore;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { residentMost = std::max(residentMost, residentMB()); });
+    sampler.start(100);
+    QElapsedTimer wall;
+    const double cpuBefore = orvo::bench::cpuSeconds(RUSAGE_SELF);
+    wall.start();
+    store.select(idsOf(cameras()));
+    store.start(cameras());
+    QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+    app.exec();
+    const double cpu = orvo::bench::cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    const double residentAfter = residentMB();
+    store.stop();
+    std::printf("%.1f s of 4 cameras x 2 streams of frames declaring 4096x4096: %lld frames shown\n", elapsed,
+        static_cast<long long>(shown));
+    std::printf("resident size: %.1f MB before the streams, at most %.1f MB, %.1f MB at the end\n", residentBefore,
+        residentMost, residentAfter);
+    std::printf("store process CPU %.2f s, %.2f cores\n", cpu, cpu / elapsed);
+    const bool met = residentMost < 300 && cpu / elapsed < 2;
+    std::printf("target resident < 300 MB and CPU < 2 cores: %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // No display is needed: decoding needs only the image plugins.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0) {
         QGuiApplication app(argc, argv);
         return runDecode(argc > 2 ? std::atoi(argv[2]) : 10);
     }
     const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
-    if (argc > 1 && !memory && std::strcmp(argv[1], "load") != 0) {
-        std::fprintf(stderr, "usage: orvo-preview-load load|memory|decode [SECONDS]\n");
+    const bool bomb = argc > 1 && std::strcmp(argv[1], "bomb") == 0;
+    if (argc > 1 && !memory && !bomb && std::strcmp(argv[1], "load") != 0) {
+        std::fprintf(stderr, "usage: orvo-preview-load load|memory|decode|bomb [SECONDS]\n");
         return 2;
     }
-    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : (memory ? 600 : 30);
+    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : (memory ? 600 : bomb ? 20 : 30);
 
     // Fork before any thread exists.
     int portPipe[2];
@@ -357,6 +473,9 @@ int main(int argc, char** argv)
     if (child == 0) {
         ::close(portPipe[0]);
         ::close(lifePipe[1]);
+        if (bomb) {
+            runBombCameras(portPipe[1], lifePipe[0]);
+        }
         runCameras(portPipe[1], lifePipe[0], argc, argv);
     }
     ::close(portPipe[1]);
@@ -367,9 +486,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const int status = memory ? runMemory(app, port, seconds) : runLoad(app, port, seconds);
+    const int status = bomb ? runBomb(app, port, seconds)
+        : memory            ? runMemory(app, port, seconds)
+                            : runLoad(app, port, seconds);
     ::close(lifePipe[1]);
     ::waitpid(child, nullptr, 0);
     return status;

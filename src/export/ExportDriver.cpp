@@ -1,11 +1,11 @@
 #include "export/DriftEngine.h"
 
 #include "export/AlignmentReport.h"
+#include "export/ClipFileChecks.h"
 #include "export/ExportLogging.h"
 #include "export/Placement.h"
 #include "export/Timeline.h"
 #include "model/AtomicFile.h"
-#include "model/DigestText.h"
 #include "model/JsonWriter.h"
 #include "model/OrvoError.h"
 #include "model/SourceManifest.h"
@@ -60,7 +60,8 @@ QString folderName(const ORVOProject& project, const ORVOTake& take, const Clock
     return name;
 }
 
-Prepared prepare(const ORVOClip& clip, const QString& referenceCameraId)
+// The checks of a clip that need no file read: its local path, absolute.
+QString located(const ORVOClip& clip)
 {
     if (!clip.localPath)
         throw DriftExportError::missing(clip.cameraId + QStringLiteral(" has not been downloaded."));
@@ -70,13 +71,18 @@ Prepared prepare(const ORVOClip& clip, const QString& referenceCameraId)
     // Used as stored (relative ones made absolute), never cleaned: with a
     // link in it, "a/link/../b" names another file than "a/b", and the file
     // that was found above must be the one hashed, inspected and exported.
-    const QString path = QDir::current().absoluteFilePath(localPath);
+    return QDir::current().absoluteFilePath(localPath);
+}
 
-    const QString digest = sha256(path);
-    if (!digest::storedMatchesComputed(clip.sha256, digest))
+// The rest of a clip's checks, on what its file work found.
+Prepared judged(
+    const ORVOClip& clip, const QString& path, const ClipFileChecks::Outcome& outcome, const QString& referenceCameraId)
+{
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if (!outcome.digestMatches)
         throw DriftExportError::invalid(QStringLiteral("Checksum mismatch for ") + clip.cameraId + QLatin1Char('.'));
-
-    const MediaInfo media = mediaInfo(path);
+    const MediaInfo& media = *outcome.media;
 
     DriftCorrection correction = DriftCorrection::identity();
     if (!text::textEquals(clip.cameraId, referenceCameraId)) {
@@ -84,7 +90,32 @@ Prepared prepare(const ORVOClip& clip, const QString& referenceCameraId)
             throw DriftExportError::invalid(clip.cameraId + QStringLiteral(" does not have same-event media anchors."));
         correction = fit(clip.anchors, media.duration);
     }
-    return Prepared{clip, path, media, correction, digest};
+    return Prepared{clip, path, media, correction, outcome.digest};
+}
+
+// Every clip's checks, judged in take order: the first clip that fails, and
+// within it the first check, gives the error. The files of several clips
+// are read at once; nothing is read for clips after one that fails the
+// checks above.
+QList<Prepared> prepareClips(const ORVOTake& take, const QString& referenceCameraId)
+{
+    QList<ClipFileChecks::Clip> files;
+    std::exception_ptr unlocated;
+    for (const ORVOClip& clip : take.clips) {
+        try {
+            files.append({located(clip), clip.sha256});
+        } catch (const DriftExportError&) {
+            unlocated = std::current_exception();
+            break;
+        }
+    }
+    ClipFileChecks checks(files, ClipFileChecks::workersFor(files.size()));
+    QList<Prepared> result;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        result.append(judged(take.clips[i], files[i].path, checks.outcome(i), referenceCameraId));
+    if (unlocated)
+        std::rethrow_exception(unlocated);
+    return result;
 }
 
 AlignmentReport alignmentReport(const ORVOProject& project, const ORVOTake& take, const QList<Prepared>& prepared)
@@ -163,9 +194,7 @@ QString exportTake(const ORVOProject& project, const ORVOTake& take, const QStri
 
     // Every clip is checked before any is placed, so a later clip's
     // checksum failure wins over an earlier clip's placement.
-    QList<Prepared> prepared;
-    for (const ORVOClip& clip : take.clips)
-        prepared.append(prepare(clip, referenceCameraId));
+    const QList<Prepared> prepared = prepareClips(take, referenceCameraId);
 
     Timeline timeline{
         .projectName = project.name,

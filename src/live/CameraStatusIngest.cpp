@@ -1,9 +1,7 @@
 #include "live/CameraStatusIngest.h"
 
-#include "live/LiveCameraPacket.h"
 #include "live/LiveJsonReaders.h"
 #include "live/PreviewObjectDecoding.h"
-#include "model/Text.h"
 
 namespace orvo {
 
@@ -29,12 +27,12 @@ std::optional<T> pickOptional(
     return previous ? previous->*field : std::nullopt;
 }
 
-QString cameraIDOf(const QString& sender, const QJsonObject& payload)
+} // namespace
+
+QString payloadCameraID(const QString& sender, const QJsonObject& payload)
 {
     return stringValue(payload.value(QLatin1String("id"))).value_or(sender);
 }
-
-} // namespace
 
 LiveCamera mergedCameraStatus(const LiveCamera* previous, const QString& sender, const QString& host,
     const QJsonObject& payload, const QDateTime& now)
@@ -43,7 +41,7 @@ LiveCamera mergedCameraStatus(const LiveCamera* previous, const QString& sender,
     const auto integer = [&](const char* key) { return lenientInteger(payload.value(QLatin1String(key))); };
     const auto number = [&](const char* key) { return lenientDouble(payload.value(QLatin1String(key))); };
 
-    const QString id = cameraIDOf(sender, payload);
+    const QString id = payloadCameraID(sender, payload);
     LiveCamera camera;
     camera.id = id;
     camera.name = pick(string("name"), previous, &LiveCamera::name, id);
@@ -67,38 +65,6 @@ LiveCamera mergedCameraStatus(const LiveCamera* previous, const QString& sender,
     camera.previewTransport = pick(decodePreviewTransport(payload.value(QLatin1String("previewTransport"))), previous,
         &LiveCamera::previewTransport, PreviewTransportStatus{});
     return camera;
-}
-
-bool ingestCameraStatus(QList<LiveCamera>& cameras, const QString& sender, const QString& host,
-    const QJsonObject& payload, const QDateTime& now)
-{
-    const QString id = cameraIDOf(sender, payload);
-    const qsizetype bytes = text::utf8Length(id);
-    if (bytes < 1 || bytes > maximumCameraIDBytes)
-        return false;
-    const auto sameCamera = [&](const LiveCamera& camera) { return text::textEquals(camera.id, id); };
-    const auto previous = std::find_if(cameras.cbegin(), cameras.cend(), sameCamera);
-    LiveCamera updated
-        = mergedCameraStatus(previous == cameras.cend() ? nullptr : &*previous, sender, host, payload, now);
-    cameras.removeIf(sameCamera);
-    cameras.append(std::move(updated));
-    text::localizedStableSort(cameras, [](const LiveCamera& camera) -> const QString& { return camera.name; });
-    return true;
-}
-
-bool removeExpiredCameras(QList<LiveCamera>& cameras, const QDateTime& now)
-{
-    return cameras.removeIf([&](const LiveCamera& camera) { return camera.isExpired(now); }) > 0;
-}
-
-std::optional<QDateTime> newestLastSeen(const QList<LiveCamera>& cameras)
-{
-    std::optional<QDateTime> newest;
-    for (const LiveCamera& camera : cameras) {
-        if (camera.lastSeen.isValid() && (!newest || camera.lastSeen > *newest))
-            newest = camera.lastSeen;
-    }
-    return newest;
 }
 
 } // namespace orvo

@@ -4,10 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace orvo {
 
@@ -18,20 +15,8 @@ namespace orvo {
 LiveCamera mergedCameraStatus(const LiveCamera* previous, const QString& sender, const QString& host,
     const QJsonObject& payload, const QDateTime& now);
 
-// Merges an accepted payload into the camera list: the camera's entry is
-// replaced by the merged record, placed by name (stable, case-insensitive,
-// after the names that compare equal to its own). False, and nothing
-// changed, when the camera id (payload "id", else the sender) is empty or
-// longer than 128 UTF-8 bytes.
-bool ingestCameraStatus(QList<LiveCamera>& cameras, const QString& sender, const QString& host,
-    const QJsonObject& payload, const QDateTime& now);
-
-// Removes the cameras silent for 30 s or more at `now`, keeping the order of
-// the rest; true when one was removed.
-bool removeExpiredCameras(QList<LiveCamera>& cameras, const QDateTime& now);
-
-// The latest lastSeen of the list, which tells whether any camera is online
-// at a given time (online only depends on how recent lastSeen is).
-std::optional<QDateTime> newestLastSeen(const QList<LiveCamera>& cameras);
+// The camera id of a payload: its "id" when that is a string, else the
+// sender.
+QString payloadCameraID(const QString& sender, const QJsonObject& payload);
 
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "live/IdentityProbe.h"
 
+#include <QNetworkProxy>
 #include <QtEndian>
 
 namespace orvo {
@@ -18,6 +19,9 @@ IdentityProbe::IdentityProbe(
     // Qt never buffers more than one reply: a peer that sends more cannot
     // grow this process's memory.
     m_socket.setReadBufferSize(lengthBytes + maximumReplyLength);
+    // Cameras are on the local network: a proxy named by the environment
+    // would see every probed address and answer in the cameras' place.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { finish(std::nullopt); });

@@ -1,6 +1,5 @@
 #include "live/LiveCameraDiscovery.h"
 
-#include "live/CameraStatusIngest.h"
 #include "live/LiveDiscoveryEngine.h"
 
 namespace orvo {
@@ -79,7 +78,15 @@ void LiveCameraDiscovery::publishStopped()
 
 void LiveCameraDiscovery::ingest(const QString& sender, const QString& host, const QJsonObject& payload)
 {
-    if (!ingestCameraStatus(m_cameras, sender, host, payload, m_config.clock.wall()))
+    if (!m_cameras.ingest(sender, host, payload, m_config.clock.wall()))
+        return;
+    emit camerasChanged();
+    postNewestLastSeen();
+}
+
+void LiveCameraDiscovery::forgetCamera(const QString& cameraID)
+{
+    if (!m_cameras.remove(cameraID))
         return;
     emit camerasChanged();
     postNewestLastSeen();
@@ -87,7 +94,7 @@ void LiveCameraDiscovery::ingest(const QString& sender, const QString& host, con
 
 void LiveCameraDiscovery::expireSilentCameras()
 {
-    const bool removed = removeExpiredCameras(m_cameras, m_config.clock.wall());
+    const bool removed = m_cameras.removeExpired(m_config.clock.wall());
     // Announced on every tick, removal or not: the tick also ages what the
     // windows show (online, recording).
     emit camerasChanged();
@@ -115,7 +122,7 @@ void LiveCameraDiscovery::postNewestLastSeen()
 {
     QMetaObject::invokeMethod(
         m_engine.get(),
-        [engine = m_engine.get(), newest = newestLastSeen(m_cameras)] { engine->setNewestLastSeen(newest); },
+        [engine = m_engine.get(), newest = m_cameras.newestLastSeen()] { engine->setNewestLastSeen(newest); },
         Qt::QueuedConnection);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "live/CameraList.h"
 #include "live/LiveLinkConfig.h"
 #include "live/TransferModeRequestState.h"
 #include "model/LiveCamera.h"
@@ -39,8 +40,8 @@ public:
     LiveCameraDiscovery(const LiveCameraDiscovery&) = delete;
     LiveCameraDiscovery& operator=(const LiveCameraDiscovery&) = delete;
 
-    // At most one record per camera id, sorted by name.
-    const QList<LiveCamera>& cameras() const { return m_cameras; }
+    // At most one record per camera id, sorted by name; at most 128.
+    const QList<LiveCamera>& cameras() const { return m_cameras.cameras(); }
     bool isListening() const { return m_isListening; }
     // The UDP port the listener is bound to; 0 before the bind and when it
     // failed. Published with isListening.
@@ -79,6 +80,8 @@ private:
     void publishSocketError(const QString& message);
     void publishStopped();
     void ingest(const QString& sender, const QString& host, const QJsonObject& payload);
+    // The engine dropped the camera's ordering record to make room.
+    void forgetCamera(const QString& cameraID);
     void expireSilentCameras();
     void setActiveScanning(bool scanning);
     void setTransferModeRequest(const TransferModeRequestState& state);
@@ -87,7 +90,7 @@ private:
     void postNewestLastSeen();
 
     LiveLinkConfig m_config;
-    QList<LiveCamera> m_cameras;
+    CameraList m_cameras;
     bool m_isListening = false;
     quint16 m_boundPort = 0;
     bool m_isActiveScanning = false;

@@ -23,6 +23,11 @@ namespace {
 // without waiting for the next scan tick.
 constexpr double linkRefreshIntervalMs = 1000;
 
+// Datagrams read per readiness event. The notifier fires again while more
+// wait, and the thread's timers run in between, so a flood cannot starve
+// the liveness and scan timers.
+constexpr int receiveBatch = 256;
+
 } // namespace
 
 LiveDiscoveryEngine::LiveDiscoveryEngine(LiveLinkConfig config, LiveCameraDiscovery* discovery)
@@ -81,17 +86,19 @@ void LiveDiscoveryEngine::openSocket()
         report(QStringLiteral("Could not create the Orvo discovery socket."));
         return;
     }
-    const auto allowReuse = [&socket] {
+    // The port is bound without address or port reuse: with either, Linux
+    // would let a second program bind it too and split the cameras'
+    // unicast datagrams (and Transfer Mode replies) between the two. One
+    // socket needs no reuse for its group memberships. Only where loopback
+    // senders are allowed (tests and the development demo) is the port
+    // shared, with simulated cameras bound to loopback addresses of this
+    // machine on the same port.
+    const auto allowAddressReuse = [&socket] {
         const int one = 1;
         ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
     };
-    // Linux hands an ephemeral port to a reuse-enabled socket even when
-    // another reuse-enabled socket holds it, so an ephemeral bind takes its
-    // port first and allows reuse afterwards (for cameras bound to specific
-    // addresses on the same port).
-    if (m_config.udpPort != 0)
-        allowReuse();
+    if (m_config.allowLoopbackSenders && m_config.udpPort != 0)
+        allowAddressReuse();
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -101,8 +108,11 @@ void LiveDiscoveryEngine::openSocket()
         report(QStringLiteral("UDP port %1 is unavailable.").arg(m_config.udpPort));
         return;
     }
+    // An ephemeral port is only asked for by tests. Linux hands an ephemeral
+    // port to a reuse-enabled socket even when another one holds it, so the
+    // port is taken first and shared afterwards.
     if (m_config.udpPort == 0)
-        allowReuse();
+        allowAddressReuse();
     socklen_t length = sizeof local;
     ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&local), &length);
     m_boundPort = ntohs(local.sin_port);
@@ -243,7 +253,7 @@ double LiveDiscoveryEngine::orderingClockMs() const
 
 void LiveDiscoveryEngine::receive()
 {
-    while (m_socket) {
+    for (int read = 0; m_socket && read < receiveBatch; ++read) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t received = ::recvfrom(m_socket.get(), m_receiveBuffer.data(), m_receiveBuffer.size(), 0,
@@ -297,8 +307,11 @@ bool LiveDiscoveryEngine::acceptSnapshot(const LiveCameraPacket& packet, bool al
 {
     const SnapshotOrdering::Decision decision
         = m_ordering.accept(packet, orderingClockMs(), allowSessionSwitch, allowLegacyReset);
-    if (decision.evictedCamera)
+    if (decision.evictedCamera) {
         m_lastUDPRevision.remove(*decision.evictedCamera);
+        postToDiscovery(
+            [discovery = m_discovery, camera = *decision.evictedCamera] { discovery->forgetCamera(camera); });
+    }
     return decision.accepted;
 }
 

@@ -77,7 +77,7 @@ private:
     bool isAnyCameraOnline() const;
     double orderingClockMs() const;
     // Judges a packet by its camera's ordering record; a camera dropped from
-    // the ordering also loses its UDP revision.
+    // the ordering also loses its UDP revision and its place in the list.
     bool acceptSnapshot(const LiveCameraPacket& packet, bool allowSessionSwitch, bool allowLegacyReset);
     void postIngest(const LiveCameraPacket& packet, const QString& host);
     // Sends one datagram on the discovery socket; the bytes sent, or -1.

@@ -187,10 +187,10 @@ QImage decode(const QByteArray& payload)
     QImageReader reader(&buffer, "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    // The header's size is all the decoder needs to know what it would
-    // allocate; refuse before it does.
+    // The header's size is read without decoding; refuse before the decoder
+    // allocates and works for it.
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * qint64(size.height()) * 4 > decodeAllocationLimitBytes) {
+    if (!size.isValid() || qint64(size.width()) * qint64(size.height()) > maximumFramePixels) {
         return {};
     }
     return reader.read();

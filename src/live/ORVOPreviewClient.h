@@ -29,9 +29,11 @@ inline constexpr qint64 maximumFrameBytes = 2 * 1024 * 1024;
 // How long after a successful single-frame run a stream keeps asking for
 // single frames.
 inline constexpr std::chrono::seconds legacyProbeInterval{30};
-// Largest decoded image accepted; a frame whose header announces more is not
-// decoded at all, so a small payload cannot claim gigabytes.
-inline constexpr qint64 decodeAllocationLimitBytes = 64LL * 1024 * 1024;
+// Most pixels a frame may declare: a full-HD picture in either orientation,
+// the largest a preview carries. A frame whose header declares more is not
+// decoded at all, so that a small payload cannot make the desktop decode or
+// hold much more than its previews need.
+inline constexpr qint64 maximumFramePixels = 1920LL * 1080;
 
 // Time-outs of one call, and an optional wake-up descriptor: once it becomes
 // readable, any wait of the call ends at once as if its time-out had expired.
@@ -51,7 +53,7 @@ using OnFrame = std::function<void(QImage image, Transport transport)>;
 bool isJPEG(const QByteArray& payload);
 
 // Decodes a payload that passed isJPEG; a null image when it does not decode
-// or its size exceeds decodeAllocationLimitBytes.
+// or its header declares more than maximumFramePixels.
 QImage decode(const QByteArray& payload);
 
 // The profile's persistent mode, then its legacy mode.

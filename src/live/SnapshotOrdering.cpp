@@ -15,22 +15,24 @@ SnapshotOrdering::Decision SnapshotOrdering::accept(
     const QString key = text::canonicalKey(cameraID);
     auto it = m_orders.find(key);
     if (it == m_orders.end()) {
-        if (m_keys.size() >= maximumTrackedPeers) {
-            const QString oldest = m_keys.takeFirst();
+        if (m_orders.size() >= maximumTrackedPeers) {
+            QString oldest = std::move(m_heard.front());
+            m_heard.pop_front();
             m_orders.remove(oldest);
-            decision.evictedCamera = oldest;
+            decision.evictedCamera = std::move(oldest);
         }
-        m_keys.append(key);
-        it = m_orders.insert(key, PeerSnapshotOrder{});
+        it = m_orders.insert(key, Tracked{PeerSnapshotOrder{}, m_heard.insert(m_heard.end(), key)});
+    } else {
+        m_heard.splice(m_heard.end(), m_heard, it->heard);
     }
-    decision.accepted = it->accept(packet, nowMs, allowSessionSwitch, allowLegacyReset);
+    decision.accepted = it->order.accept(packet, nowMs, allowSessionSwitch, allowLegacyReset);
     return decision;
 }
 
 const PeerSnapshotOrder* SnapshotOrdering::record(const QString& cameraID) const
 {
     const auto it = m_orders.constFind(text::canonicalKey(cameraID));
-    return it == m_orders.constEnd() ? nullptr : &it.value();
+    return it == m_orders.constEnd() ? nullptr : &it->order;
 }
 
 } // namespace orvo

@@ -4,15 +4,15 @@
 #include "live/PeerSnapshotOrder.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 
+#include <list>
 #include <optional>
 
 namespace orvo {
 
 // The ordering state of every camera heard, bounded to 128 cameras: adding
-// one more forgets the camera first added, even when it is still sending.
+// one more forgets the camera heard longest ago. Every step is O(1).
 class SnapshotOrdering {
 public:
     static constexpr qsizetype maximumTrackedPeers = 128;
@@ -30,13 +30,18 @@ public:
     // state.
     Decision accept(const LiveCameraPacket& packet, double nowMs, bool allowSessionSwitch, bool allowLegacyReset);
 
-    qsizetype trackedCount() const { return m_keys.size(); }
+    qsizetype trackedCount() const { return m_orders.size(); }
     // The record of a camera id, if it is tracked.
     const PeerSnapshotOrder* record(const QString& cameraID) const;
 
 private:
-    QHash<QString, PeerSnapshotOrder> m_orders; // by canonical camera id
-    QList<QString> m_keys; // order of first appearance
+    struct Tracked {
+        PeerSnapshotOrder order;
+        std::list<QString>::iterator heard; // place in m_heard
+    };
+
+    QHash<QString, Tracked> m_orders; // by canonical camera id
+    std::list<QString> m_heard; // canonical camera ids, heard longest ago first
 };
 
 } // namespace orvo

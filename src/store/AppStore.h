@@ -192,6 +192,9 @@ private:
     // Set when an unreadable "library.json" could not be moved aside: until
     // it is, no save may replace it.
     bool m_unreadableLibraryInPlace = false;
+    // The size of the last library read or written, so that a save reserves
+    // its output at once.
+    qsizetype m_libraryFileSize = 0;
 
     // The registered client of each paired phone, keyed by the canonical
     // form of its device id.

@@ -4,6 +4,7 @@
 #include "model/JsonWriter.h"
 #include "model/OrvoError.h"
 #include "store/CollectorIdentity.h"
+#include "store/LibraryCodec.h"
 #include "store/StorageFiles.h"
 #include "store/StoreLogging.h"
 
@@ -78,7 +79,9 @@ void AppStore::load()
     if (!info.exists() && !info.isSymLink())
         return;
     try {
-        setLibrary(ORVOLibrary::decode(storage::readWholeFile(path)));
+        const QByteArray bytes = storage::readWholeFile(path);
+        m_libraryFileSize = bytes.size();
+        setLibrary(library_codec::decode(bytes));
         qCDebug(lcStore) << "Loaded" << m_library.projects.size() << "projects from" << path;
         return;
     } catch (const OrvoError& error) {
@@ -110,7 +113,9 @@ void AppStore::save()
             m_unreadableLibraryInPlace = false;
             log(QStringLiteral("Moved the unreadable Orvo library to \"%1\".").arg(moved));
         }
-        json::writeFileAtomically(path, m_library.encode());
+        const QByteArray bytes = library_codec::encode(m_library, m_libraryFileSize);
+        m_libraryFileSize = bytes.size();
+        json::writeFileAtomically(path, bytes);
         qCDebug(lcStore) << "Saved" << m_library.projects.size() << "projects to" << path;
     } catch (const OrvoError& error) {
         qCWarning(lcStore) << "Library not saved:" << error.description();

@@ -13,6 +13,7 @@
 #include "transfer/TransferProtocol.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,6 +135,9 @@ TEST_F(ConnectSheetTest, ListsOnlyAuthenticatedTransferServicesAndOnlyCompleteOn
     EXPECT_EQ(fingerprint->text(), QStringLiteral("0123 4567 89AB CDEF 0123 4567 89AB CDEF"));
     EXPECT_EQ(fingerprint->textFormat(), Qt::PlainText);
     EXPECT_TRUE(fingerprint->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // The system's fixed-pitch font is asked for; which face fontconfig
+    // then picks is the desktop's.
+    EXPECT_EQ(fingerprint->font().families(), QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
     // Every digit group as wide as the next: the font is monospaced (some
     // monospaced fonts do not say so in their fixed-pitch flag).
     const QFontMetrics metrics(fingerprint->font());

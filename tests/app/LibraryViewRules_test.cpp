@@ -3,10 +3,10 @@
 #include "app/LibraryActions.h"
 #include "app/ProjectSidebarModel.h"
 #include "app/TakeListModel.h"
-#include "app/widgets/SymbolButton.h"
 #include "app/widgets/ViewToneColor.h"
 #include "support/Printing.h"
 #include "support/Screenshots.h"
+#include "ui/SymbolButton.h"
 
 #include <QStringList>
 
@@ -49,8 +49,8 @@ TEST(ProminentButton, DisabledTextStaysReadableAndTheButtonStillLooksOff)
         SCOPED_TRACE(appearanceName(appearance).toStdString());
         const QPalette palette = fusionPalette(appearance);
         const QColor window = palette.color(QPalette::Window);
-        const ProminentLook on = prominentLook(libraryAccentColor(), palette, true, false);
-        const ProminentLook off = prominentLook(libraryAccentColor(), palette, false, false);
+        const ui::ProminentLook on = ui::prominentLook(libraryAccentColor(), palette, true, false);
+        const ui::ProminentLook off = ui::prominentLook(libraryAccentColor(), palette, false, false);
         EXPECT_EQ(on.text, QColor(Qt::white));
         EXPECT_EQ(on.fill, libraryAccentColor());
         // Readable: at least the 3:1 that bold interface text needs.
@@ -62,7 +62,7 @@ TEST(ProminentButton, DisabledTextStaysReadableAndTheButtonStillLooksOff)
         EXPECT_LT(contrast(off.fill, window), 1.6);
         EXPECT_TRUE(off.outline.isValid());
         // Pressing darkens the live button.
-        EXPECT_LT(prominentLook(libraryAccentColor(), palette, true, true).fill.lightness(), on.fill.lightness());
+        EXPECT_LT(ui::prominentLook(libraryAccentColor(), palette, true, true).fill.lightness(), on.fill.lightness());
     }
 }
 

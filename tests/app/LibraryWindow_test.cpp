@@ -2,13 +2,13 @@
 #include "WindowTestSupport.h"
 
 #include "app/LibraryWindowState.h"
-#include "app/widgets/SymbolButton.h"
 #include "app/widgets/library/ListRowDelegate.h"
 #include "app/widgets/library/ProjectNameSheet.h"
 #include "app/widgets/library/ProjectSidebar.h"
 #include "app/widgets/library/TakeListView.h"
 #include "support/EventLoop.h"
 #include "support/Printing.h"
+#include "ui/SymbolButton.h"
 
 #include <QAction>
 #include <QDir>

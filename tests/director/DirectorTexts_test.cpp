@@ -7,6 +7,7 @@
 #include "director/DirectorMonitorModel.h"
 #include "director/SessionInspectorModel.h"
 #include "support/Printing.h"
+#include "support/SkipOrFail.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -441,18 +442,37 @@ TEST(DirectorFormat, NumbersKeepADecimalPointUnderADecimalCommaLocale)
 {
     // A locale whose decimal point is a comma, compiled for this test: the
     // application runs under the user's locale, and printf follows it.
+    // Its character map is written here too (ASCII, named UTF-8), so that
+    // no charmap of the locales package is needed.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QFile definition(folder.filePath("comma.def"));
     ASSERT_TRUE(definition.open(QIODevice::WriteOnly));
     definition.write("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
     definition.close();
+    QFile charmap(folder.filePath("ascii.cm"));
+    ASSERT_TRUE(charmap.open(QIODevice::WriteOnly));
+    charmap.write("<code_set_name> UTF-8\n<mb_cur_min> 1\n<mb_cur_max> 1\nCHARMAP\n");
+    for (int c = 0; c < 128; ++c) {
+        char line[32];
+        std::snprintf(line, sizeof line, "<U%04X> \\x%02x\n", c, c);
+        charmap.write(line);
+    }
+    charmap.write("END CHARMAP\n");
+    charmap.close();
     if (QStandardPaths::findExecutable("localedef").isEmpty())
-        GTEST_SKIP() << "localedef is not installed";
-    test::runProgram({"localedef", "-c", "-i", definition.fileName(), "-f", "UTF-8", folder.filePath("xx_XX.UTF-8")});
+        ORVO_SKIP_OR_FAIL("localedef is not installed");
+    // It warns about the categories left out, and exits non-zero for it.
+    QByteArray warnings;
+    test::runProgram(
+        {"localedef", "-c", "-i", definition.fileName(), "-f", charmap.fileName(), folder.filePath("xx_XX.UTF-8")},
+        &warnings);
     qputenv("LOCPATH", QFile::encodeName(folder.path()));
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "xx_XX.UTF-8"), nullptr);
+    if (std::setlocale(LC_NUMERIC, "xx_XX.UTF-8") == nullptr) {
+        qunsetenv("LOCPATH");
+        ORVO_SKIP_OR_FAIL("localedef could not make a locale with a decimal comma");
+    }
     char plain[16];
     std::snprintf(plain, sizeof plain, "%.1f", 5.18);
     EXPECT_STREQ(plain, "5,2") << "the locale is in force";

@@ -474,6 +474,191 @@ TEST_F(ExportDriver, AFullDiskFailsTheExportAndLeavesNoFolder)
     }
 }
 
+// Six clips of six different files, each of which shows if it were taken
+// for another: cam-a is the reference, every other drifts by 500 ppm.
+ORVOTake sixClipTake(const QString& folder)
+{
+    EXPECT_TRUE(QDir().mkpath(folder));
+    const char* fixtures[]
+        = {"plain.mov", "video-only.mov", "rotate-90.mov", "rotate-180.mov", "faststart.mov", "cover-art.mp4"};
+    ORVOTake take{.id = QStringLiteral("take-7"),
+        .referenceCameraId = QStringLiteral("cam-a"),
+        .timelineFPS = QStringLiteral("30"),
+        .clips = {}};
+    for (int i = 0; i < 6; ++i) {
+        const QString camera = QStringLiteral("cam-") + QChar(u'a' + i);
+        const QString path = folder + QLatin1Char('/') + camera + QStringLiteral(".mov");
+        EXPECT_TRUE(QFile::copy(mediaFixture(QString::fromLatin1(fixtures[i])), path)) << fixtures[i];
+        ORVOClip clip{.id = QStringLiteral("clip-") + camera,
+            .cameraId = camera,
+            .fileName = QFileInfo(path).fileName(),
+            .localPath = path,
+            .sha256 = digestOf(path)};
+        if (i > 0) {
+            clip.anchorMeaning = sameEvent;
+            clip.anchors = anchorsFor(0.51, 1.0005);
+        }
+        take.clips.append(clip);
+    }
+    return take;
+}
+
+// What one clip at a time finds, clip by clip in take order, is what the
+// export reports, whatever order the files were read in.
+TEST_F(ExportDriver, ClipsReadSideBySideAreReportedAsReadOneByOne)
+{
+    const ORVOTake take = sixClipTake(root.filePath(QStringLiteral("six")));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString into = root.filePath(QStringLiteral("round-%1").arg(round));
+        ASSERT_TRUE(QDir().mkpath(into));
+        const QString folder = DriftEngine::exportTake(project, take, into, clock);
+        const AlignmentReport report
+            = AlignmentReport::decode(readAll(folder + QStringLiteral("/alignment-report.json")));
+        ASSERT_EQ(report.clips.size(), take.clips.size());
+        for (qsizetype i = 0; i < take.clips.size(); ++i) {
+            const QString path = *take.clips[i].localPath;
+            EXPECT_EQ(report.clips[i].cameraId, take.clips[i].cameraId);
+            EXPECT_EQ(report.clips[i].path, path);
+            EXPECT_EQ(report.clips[i].sha256, DriftEngine::sha256(path));
+            EXPECT_EQ(report.clips[i].media, DriftEngine::mediaInfo(path));
+        }
+    }
+}
+
+TEST_F(ExportDriver, AmongSeveralClipsTheFirstFailingOneInTakeOrderWins)
+{
+    const QString audioOnly = media + QStringLiteral("/audio.m4a");
+    ASSERT_TRUE(QFile::copy(mediaFixture(QStringLiteral("audio-only.m4a")), audioOnly));
+    const QString zeros(64, QLatin1Char('0'));
+    const auto audioFor = [&](ORVOClip& clip) {
+        clip.localPath = audioOnly;
+        clip.sha256 = digestOf(audioOnly);
+    };
+    const struct {
+        const char* name;
+        std::function<void(ORVOTake&)> change;
+        QString message;
+    } cases[] = {
+        {"two checksums",
+            [&](ORVOTake& t) {
+                t.clips[4].sha256 = zeros;
+                t.clips[2].sha256 = zeros;
+            },
+            QStringLiteral("Checksum mismatch for cam-c.")},
+        {"a checksum before a later clip that was never downloaded",
+            [&](ORVOTake& t) {
+                t.clips[1].sha256 = zeros;
+                t.clips[3].localPath.reset();
+            },
+            QStringLiteral("Checksum mismatch for cam-b.")},
+        {"a clip never downloaded before a later checksum",
+            [&](ORVOTake& t) {
+                t.clips[1].localPath.reset();
+                t.clips[3].sha256 = zeros;
+            },
+            QStringLiteral("cam-b has not been downloaded.")},
+        {"missing anchors before a later checksum",
+            [&](ORVOTake& t) {
+                t.clips[2].anchorMeaning.reset();
+                t.clips[3].sha256 = zeros;
+            },
+            QStringLiteral("cam-c does not have same-event media anchors.")},
+        {"media before later anchors and checksums",
+            [&](ORVOTake& t) {
+                audioFor(t.clips[1]);
+                t.clips[2].anchorMeaning.reset();
+                t.clips[5].sha256 = zeros;
+            },
+            QStringLiteral("Each clip must contain exactly one video track.")},
+        {"a refused fit before a file that cannot be read",
+            [&](ORVOTake& t) {
+                t.clips[2].anchors.removeLast();
+                t.clips[3].localPath = media;
+            },
+            QStringLiteral("Need a positive duration and at least five verified anchors.")},
+        {"a file that cannot be read before a checksum",
+            [&](ORVOTake& t) {
+                t.clips[3].localPath = media;
+                t.clips[4].sha256 = zeros;
+            },
+            QStringLiteral("Cannot open ") + media + QLatin1Char('.')},
+        {"within a clip the checksum before its media and anchors",
+            [&](ORVOTake& t) {
+                audioFor(t.clips[2]);
+                t.clips[2].sha256 = zeros;
+                t.clips[2].anchorMeaning.reset();
+            },
+            QStringLiteral("Checksum mismatch for cam-c.")},
+        {"the last clip's checksum before the first clip's placement",
+            [&](ORVOTake& t) {
+                t.timelineFPS = QStringLiteral("inf");
+                t.clips[5].sha256 = zeros;
+            },
+            QStringLiteral("Checksum mismatch for cam-f.")},
+    };
+    const ORVOTake six = sixClipTake(root.filePath(QStringLiteral("six")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ORVOTake take = six;
+        c.change(take);
+        EXPECT_EQ(failure(take).description(), c.message);
+    }
+}
+
+// The failing clip does not wait for the digest of a later clip that is
+// being read beside it: the files of 4 TiB (holes only, so they take no
+// space) would take hours to read.
+TEST_F(ExportDriver, AFailingClipStopsTheReadingOfLaterOnes)
+{
+    const ORVOTake six = sixClipTake(root.filePath(QStringLiteral("six")));
+    const QString huge = media + QStringLiteral("/huge.mov");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(4) << 40));
+    }
+    const auto hugeFrom = [&](ORVOTake& t, qsizetype first) {
+        for (qsizetype i = first; i < t.clips.size(); ++i) {
+            t.clips[i].localPath = huge;
+            t.clips[i].sha256 = QString(64, QLatin1Char('f'));
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void(ORVOTake&)> change;
+        QString message;
+    } cases[] = {
+        {"a checksum",
+            [&](ORVOTake& t) {
+                t.clips[0].sha256 = QString(64, QLatin1Char('0'));
+                hugeFrom(t, 1);
+            },
+            QStringLiteral("Checksum mismatch for cam-a.")},
+        {"media that cannot be placed",
+            [&](ORVOTake& t) {
+                const QString audioOnly = media + QStringLiteral("/audio.m4a");
+                QFile::copy(mediaFixture(QStringLiteral("audio-only.m4a")), audioOnly);
+                t.clips[1].localPath = audioOnly;
+                t.clips[1].sha256 = digestOf(audioOnly);
+                hugeFrom(t, 2);
+            },
+            QStringLiteral("Each clip must contain exactly one video track.")},
+        {"missing anchors",
+            [&](ORVOTake& t) {
+                t.clips[1].anchorMeaning.reset();
+                hugeFrom(t, 2);
+            },
+            QStringLiteral("cam-b does not have same-event media anchors.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ORVOTake take = six;
+        c.change(take);
+        EXPECT_EQ(failure(take).description(), c.message);
+    }
+}
+
 // QCoro 0.8's waitFor never returns when the awaited task throws, so the
 // refusal is caught inside a coroutine.
 QCoro::Task<std::optional<DriftExportError>> refusalOf(QCoro::Task<QString> task)

@@ -1,3 +1,4 @@
+#include "live/CameraList.h"
 #include "live/CameraStatusIngest.h"
 #include "live/PreviewObjectDecoding.h"
 
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/Text.h"
+
 #include <functional>
+#include <random>
 
 namespace orvo {
 namespace {
@@ -179,46 +183,112 @@ QStringList idsOf(const QList<LiveCamera>& cameras)
     return ids;
 }
 
-TEST(CameraStatusIngest, ListStaysSortedByNameWithTheUpdatedCameraAfterEqualNames)
+TEST(CameraList, StaysSortedByNameWithTheUpdatedCameraAfterEqualNames)
 {
-    QList<LiveCamera> cameras;
-    EXPECT_TRUE(ingestCameraStatus(cameras, "b", "h", object(R"({"id":"b","name":"bravo"})"), t0));
-    EXPECT_TRUE(ingestCameraStatus(cameras, "a", "h", object(R"({"id":"a","name":"Alpha"})"), t0));
-    EXPECT_TRUE(ingestCameraStatus(cameras, "c", "h", object(R"({"id":"c","name":"charlie"})"), t0));
-    EXPECT_EQ(idsOf(cameras), (QStringList{"a", "b", "c"}));
+    CameraList list;
+    EXPECT_TRUE(list.ingest("b", "h", object(R"({"id":"b","name":"bravo"})"), t0));
+    EXPECT_TRUE(list.ingest("a", "h", object(R"({"id":"a","name":"Alpha"})"), t0));
+    EXPECT_TRUE(list.ingest("c", "h", object(R"({"id":"c","name":"charlie"})"), t0));
+    EXPECT_EQ(idsOf(list.cameras()), (QStringList{"a", "b", "c"}));
 
     // Names equal but for letter case: the camera updated last goes after.
-    EXPECT_TRUE(ingestCameraStatus(cameras, "B", "h", object(R"({"id":"B","name":"BRAVO"})"), t0));
-    EXPECT_EQ(idsOf(cameras), (QStringList{"a", "b", "B", "c"}));
-    EXPECT_TRUE(ingestCameraStatus(cameras, "b", "h", object(R"({})"), t0));
-    EXPECT_EQ(idsOf(cameras), (QStringList{"a", "B", "b", "c"}));
+    EXPECT_TRUE(list.ingest("B", "h", object(R"({"id":"B","name":"BRAVO"})"), t0));
+    EXPECT_EQ(idsOf(list.cameras()), (QStringList{"a", "b", "B", "c"}));
+    EXPECT_TRUE(list.ingest("b", "h", object(R"({})"), t0));
+    EXPECT_EQ(idsOf(list.cameras()), (QStringList{"a", "B", "b", "c"}));
 
     // A new name moves the camera in the same update, keeping one entry.
-    EXPECT_TRUE(ingestCameraStatus(cameras, "a", "h", object(R"({"name":"zulu"})"), t0));
-    EXPECT_EQ(idsOf(cameras), (QStringList{"B", "b", "c", "a"}));
+    EXPECT_TRUE(list.ingest("a", "h", object(R"({"name":"zulu"})"), t0));
+    EXPECT_EQ(idsOf(list.cameras()), (QStringList{"B", "b", "c", "a"}));
 
     // An unusable camera id changes nothing.
-    const QList<LiveCamera> before = cameras;
-    EXPECT_FALSE(ingestCameraStatus(cameras, "", "h", object(R"({})"), t0));
-    EXPECT_FALSE(ingestCameraStatus(cameras, "x", "h", object(R"({"id":""})"), t0));
-    EXPECT_FALSE(ingestCameraStatus(cameras, QString(129, 'x'), "h", object(R"({})"), t0));
-    EXPECT_EQ(cameras, before);
+    const QList<LiveCamera> before = list.cameras();
+    EXPECT_FALSE(list.ingest("", "h", object(R"({})"), t0));
+    EXPECT_FALSE(list.ingest("x", "h", object(R"({"id":""})"), t0));
+    EXPECT_FALSE(list.ingest(QString(129, 'x'), "h", object(R"({})"), t0));
+    EXPECT_EQ(list.cameras(), before);
 }
 
-TEST(CameraStatusIngest, ExpiryRemovesOnlyTheSilentAndAForgottenCameraStartsAgainFromDefaults)
+// The list's places against the plain rule: remove the camera, append the
+// merged record, stable-sort by name.
+TEST(CameraList, EveryStepMatchesRemoveAppendAndStableSort)
 {
-    QList<LiveCamera> cameras;
-    ingestCameraStatus(cameras, "old", "h", object(R"({"name":"a","battery":40})"), t0);
-    ingestCameraStatus(cameras, "new", "h", object(R"({"name":"b"})"), t0.addMSecs(500));
-    EXPECT_EQ(newestLastSeen(cameras), t0.addMSecs(500));
-    EXPECT_FALSE(removeExpiredCameras(cameras, t0.addMSecs(29'500)));
-    EXPECT_EQ(cameras.size(), 2);
-    EXPECT_TRUE(removeExpiredCameras(cameras, t0.addMSecs(30'000)));
-    EXPECT_EQ(idsOf(cameras), QStringList{"new"});
-    ingestCameraStatus(cameras, "old", "h", object(R"({})"), t0.addSecs(31));
-    EXPECT_EQ(cameras.constLast().name, "old");
-    EXPECT_EQ(cameras.constLast().battery, std::nullopt);
-    EXPECT_EQ(newestLastSeen({}), std::nullopt);
+    const QStringList names{"alpha", "Alpha", "ALPHA", "bravo", "Bravo", "charlie", "delta", "Echo", "echo"};
+    std::mt19937 random(23);
+    CameraList list;
+    QList<LiveCamera> reference;
+    QDateTime now = t0;
+    for (int step = 0; step < 3000; ++step) {
+        const QString id = QStringLiteral("cam-%1").arg(random() % 40);
+        if (random() % 10 == 0) {
+            list.remove(id);
+            reference.removeIf([&](const LiveCamera& camera) { return camera.id == id; });
+        } else {
+            QJsonObject payload{{"id", id}};
+            if (random() % 3 == 0)
+                payload.insert("name", names.at(random() % names.size()));
+            const auto previous = std::find_if(
+                reference.cbegin(), reference.cend(), [&](const LiveCamera& camera) { return camera.id == id; });
+            LiveCamera merged
+                = mergedCameraStatus(previous == reference.cend() ? nullptr : &*previous, id, "h", payload, now);
+            reference.removeIf([&](const LiveCamera& camera) { return camera.id == id; });
+            reference.append(merged);
+            text::localizedStableSort(
+                reference, [](const LiveCamera& camera) -> const QString& { return camera.name; });
+            ASSERT_TRUE(list.ingest(id, "h", payload, now));
+        }
+        ASSERT_EQ(idsOf(list.cameras()), idsOf(reference)) << "step " << step;
+        now = now.addMSecs(10);
+    }
+    EXPECT_EQ(list.cameras(), reference);
+}
+
+TEST(CameraList, HoldsAtMost128AndANewCameraPushesOutTheOneUpdatedLongestAgo)
+{
+    CameraList list;
+    for (int i = 0; i < 128; ++i)
+        ASSERT_TRUE(list.ingest(QStringLiteral("cam-%1").arg(i), "h", QJsonObject(), t0.addMSecs(i)));
+    // Camera 0, the first added, is heard again: camera 1 is now the oldest.
+    list.ingest("cam-0", "h", object(R"({"battery":5})"), t0.addSecs(1));
+    EXPECT_EQ(list.size(), 128);
+
+    list.ingest("newcomer", "h", QJsonObject(), t0.addSecs(2));
+    EXPECT_EQ(list.size(), 128);
+    const QStringList ids = idsOf(list.cameras());
+    EXPECT_TRUE(ids.contains("newcomer"));
+    EXPECT_TRUE(ids.contains("cam-0"));
+    EXPECT_FALSE(ids.contains("cam-1"));
+    list.ingest("another", "h", QJsonObject(), t0.addSecs(3));
+    EXPECT_FALSE(idsOf(list.cameras()).contains("cam-2"));
+    EXPECT_EQ(list.size(), 128);
+
+    // A pushed-out camera that comes back starts from the defaults.
+    list.ingest("cam-1", "h", QJsonObject(), t0.addSecs(4));
+    EXPECT_EQ(list.size(), 128);
+    EXPECT_EQ(list.newestLastSeen(), t0.addSecs(4));
+    EXPECT_FALSE(idsOf(list.cameras()).contains("cam-3"));
+    EXPECT_TRUE(list.remove("cam-1"));
+    EXPECT_FALSE(list.remove("cam-1"));
+    EXPECT_EQ(list.size(), 127);
+}
+
+TEST(CameraList, ExpiryRemovesOnlyTheSilentAndAForgottenCameraStartsAgainFromDefaults)
+{
+    CameraList list;
+    EXPECT_EQ(list.newestLastSeen(), std::nullopt);
+    list.ingest("old", "h", object(R"({"name":"a","battery":40})"), t0);
+    list.ingest("new", "h", object(R"({"name":"b"})"), t0.addMSecs(500));
+    EXPECT_EQ(list.newestLastSeen(), t0.addMSecs(500));
+    EXPECT_FALSE(list.removeExpired(t0.addMSecs(29'500)));
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_TRUE(list.removeExpired(t0.addMSecs(30'000)));
+    EXPECT_EQ(idsOf(list.cameras()), QStringList{"new"});
+    list.ingest("old", "h", QJsonObject(), t0.addSecs(31));
+    EXPECT_EQ(list.cameras().constLast().name, "old");
+    EXPECT_EQ(list.cameras().constLast().battery, std::nullopt);
+    EXPECT_TRUE(list.removeExpired(t0.addSecs(70)));
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(list.newestLastSeen(), std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LiveTestSupport.h"
 
 #include "CameraSimulator.h"
+#include "SimSockets.h"
 #include "live/LiveCameraDiscovery.h"
 #include "live/UniqueFd.h"
 #include "support/EventLoop.h"
@@ -322,6 +323,64 @@ TEST(LiveDiscovery, StopAndDestructionReleaseThePort)
     const quint64 tick = discovery.livenessTick();
     test::spin(std::chrono::milliseconds(50));
     EXPECT_EQ(discovery.livenessTick(), tick);
+}
+
+// One host of the network announcing camera ids never heard before: the list
+// and the ordering keep 128, the camera heard longest ago leaving first; a
+// camera still sending stays.
+TEST(LiveDiscovery, ABurstOfNewCameraIdsKeepsTheCamerasHeardLast)
+{
+    ManualClock clock;
+    LiveCameraDiscovery discovery(test::loopbackConfig(clock));
+    ASSERT_TRUE(waitForListening(discovery));
+    qsizetype largest = 0;
+    QObject::connect(&discovery, &LiveCameraDiscovery::camerasChanged, &discovery,
+        [&] { largest = std::max(largest, discovery.cameras().size()); });
+    CameraSimulator simulator;
+    SimulatedCamera& steady = simulator.addCamera(cameraFor(discovery, "127.0.0.3", "steady", "Steady"));
+    const UniqueFd flood = sockets::boundUDP("127.0.0.2", 0);
+    const sockaddr_in to = *sockets::ipv4Address("127.0.0.1", discovery.boundPort());
+    const auto floodIDs = [&](int from, int to_) {
+        // In runs the socket's buffer surely holds; each run is waited for.
+        for (int first = from; first < to_; first += 50) {
+            const int last = std::min(first + 50, to_);
+            for (int n = first; n < last; ++n) {
+                CameraStatusEnvelope envelope;
+                envelope.sender = QStringLiteral("flood-%1").arg(n);
+                envelope.payload = QJsonObject{{"id", *envelope.sender}};
+                envelope.ordering = OrderingKeys::none;
+                const QByteArray datagram = envelope.encoded();
+                ASSERT_EQ(::sendto(flood.get(), datagram.constData(), datagram.size(), 0,
+                              reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                    datagram.size());
+            }
+            ASSERT_TRUE(waitUntil([&] { return findCamera(discovery, QStringLiteral("flood-%1").arg(last - 1)); }));
+        }
+    };
+
+    floodIDs(0, 300);
+    steady.sendStatus();
+    ASSERT_TRUE(waitUntil([&] { return findCamera(discovery, "steady"); }));
+    floodIDs(300, 400);
+
+    QStringList expected{"steady"};
+    for (int n = 273; n < 400; ++n)
+        expected.append(QStringLiteral("flood-%1").arg(n));
+    QStringList listed;
+    for (const LiveCamera& camera : discovery.cameras())
+        listed.append(camera.id);
+    expected.sort();
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(largest, 128);
+
+    // A pushed-out camera is heard again like a new one, and pushes out the
+    // camera heard longest ago.
+    ASSERT_FALSE(findCamera(discovery, "flood-0"));
+    floodIDs(0, 1);
+    EXPECT_FALSE(findCamera(discovery, "flood-273"));
+    EXPECT_TRUE(findCamera(discovery, "steady"));
+    EXPECT_EQ(discovery.cameras().size(), 128);
 }
 
 } // namespace

@@ -159,15 +159,53 @@ TEST(ORVOPreviewClient, EveryFramingFaultOfASingleFrameEndsWithItsError)
     }
 }
 
-TEST(ORVOPreviewClient, DecoderRefusesPicturesThatWouldAllocateTooMuch)
+TEST(ORVOPreviewClient, DecoderRefusesFramesDeclaringMorePixelsThanAPreviewCarries)
 {
     const QByteArray small = camerasim::PreviewJpeg::generate({64, 48}, 0);
     EXPECT_EQ(ORVOPreviewClient::decode(small).size(), QSize(64, 48));
-    // 4096 x 4096 x 4 bytes is exactly the limit; one more row is over it.
-    EXPECT_FALSE(ORVOPreviewClient::decode(camerasim::PreviewJpeg::withDeclaredSize(small, {4096, 4096})).isNull());
-    EXPECT_TRUE(ORVOPreviewClient::decode(camerasim::PreviewJpeg::withDeclaredSize(small, {4096, 4097})).isNull());
-    EXPECT_TRUE(ORVOPreviewClient::decode(camerasim::PreviewJpeg::withDeclaredSize(small, {65500, 65500})).isNull());
+    // Small payloads whose headers declare these sizes.
+    const std::pair<QSize, bool> rows[] = {
+        {{1280, 720}, true},
+        {{1920, 1080}, true},
+        {{1080, 1920}, true},
+        {{4096, 16}, true},
+        {{1921, 1080}, false},
+        {{1080, 1921}, false},
+        {{2048, 2048}, false},
+        {{4096, 4096}, false},
+        {{65500, 65500}, false},
+    };
+    for (const auto& [declared, decodes] : rows) {
+        const QImage image = ORVOPreviewClient::decode(camerasim::PreviewJpeg::withDeclaredSize(small, declared));
+        EXPECT_EQ(image.size(), decodes ? declared : QSize(0, 0)) << declared.width() << "x" << declared.height();
+    }
     EXPECT_TRUE(ORVOPreviewClient::decode(QByteArray::fromHex("FFD8FFD9")).isNull());
+}
+
+TEST(ORVOPreviewClient, StreamsOfHDFramesShowAndFramesDeclaring4096SquareAreInvalid)
+{
+    PreviewServerPlan plan = planWith(PreviewFault::none);
+    plan.wallSize = {1280, 720};
+    plan.selectedSize = {1920, 1080};
+    plan.distinctFrames = 1;
+    PreviewServer server(loopback(45), plan);
+    const auto twoFrames = [](int asked) { return asked <= 2; };
+    const ORVOPreviewClient::Options options{2s, 2s, -1};
+    const Received wall = receiveFrom(server, ORVOPreviewProfile::wall, false, twoFrames, options);
+    EXPECT_FALSE(wall.failure);
+    EXPECT_EQ(wall.sizes, QList<QSize>(2, QSize(1280, 720)));
+    const Received selected = receiveFrom(server, ORVOPreviewProfile::selected, false, twoFrames, options);
+    EXPECT_FALSE(selected.failure);
+    EXPECT_EQ(selected.sizes, QList<QSize>(2, QSize(1920, 1080)));
+
+    PreviewServerPlan bombs = planWith(PreviewFault::decompressionBomb);
+    bombs.bombSize = {4096, 4096};
+    PreviewServer bombing(loopback(46), bombs);
+    for (const auto profile : {ORVOPreviewProfile::wall, ORVOPreviewProfile::selected}) {
+        const Received run = receiveFrom(bombing, profile, false, [](int) { return true; });
+        EXPECT_EQ(run.failure, Kind::invalidJPEG) << rawValue(profile).toStdString();
+        EXPECT_TRUE(run.frames.isEmpty()) << rawValue(profile).toStdString();
+    }
 }
 
 TEST(ORVOPreviewClient, HostsThatAreNotDottedIPv4AreRefusedBeforeAnyConnection)

@@ -158,7 +158,7 @@ TEST(SnapshotOrdering, LegacySendTimeMayOnlyGoBackAfterASilence)
     EXPECT_FALSE(order.session);
 }
 
-TEST(SnapshotOrdering, TracksAtMost128CamerasAndDropsTheFirstAdded)
+TEST(SnapshotOrdering, TracksAtMost128CamerasAndDropsTheOneHeardLongestAgo)
 {
     SnapshotOrdering ordering;
     for (int i = 0; i < 128; ++i) {
@@ -167,22 +167,24 @@ TEST(SnapshotOrdering, TracksAtMost128CamerasAndDropsTheFirstAdded)
         ASSERT_TRUE(decision.accepted);
         ASSERT_FALSE(decision.evictedCamera);
     }
-    // Camera 0 sending again keeps its place as the first added.
+    // Camera 0, the first added, is heard again (a refused packet counts
+    // too): camera 1 is now the one heard longest ago.
     EXPECT_TRUE(ordering.accept(packet(session(sessionS, "6"), "cam-0"), 0, true, true).accepted);
     EXPECT_FALSE(ordering.accept(packet(session(sessionS, "6"), "cam-0"), 0, true, true).accepted);
 
     // A refused first packet of a new camera still makes its record and evicts.
     const auto refused = ordering.accept(packet(QStringLiteral(R"("seq":1)"), "cam-128"), 0, true, true);
     EXPECT_FALSE(refused.accepted);
-    EXPECT_EQ(refused.evictedCamera, QString("cam-0"));
+    EXPECT_EQ(refused.evictedCamera, QString("cam-1"));
     EXPECT_EQ(ordering.trackedCount(), 128);
     EXPECT_TRUE(ordering.record("cam-128"));
-    EXPECT_FALSE(ordering.record("cam-0"));
+    EXPECT_TRUE(ordering.record("cam-0"));
+    EXPECT_FALSE(ordering.record("cam-1"));
 
     // The evicted camera starts afresh: an old sequence is accepted again.
-    const auto back = ordering.accept(packet(session(sessionS, "1"), "cam-0"), 0, true, true);
+    const auto back = ordering.accept(packet(session(sessionS, "1"), "cam-1"), 0, true, true);
     EXPECT_TRUE(back.accepted);
-    EXPECT_EQ(back.evictedCamera, QString("cam-1"));
+    EXPECT_EQ(back.evictedCamera, QString("cam-2"));
 
     // An unusable camera id keeps no state and evicts nothing.
     // (The envelope decoder refuses such a sender already; the ordering does
@@ -195,7 +197,7 @@ TEST(SnapshotOrdering, TracksAtMost128CamerasAndDropsTheFirstAdded)
     EXPECT_FALSE(unusable.accepted);
     EXPECT_FALSE(unusable.evictedCamera);
     EXPECT_FALSE(ordering.record(tooLong));
-    EXPECT_TRUE(ordering.record("cam-2"));
+    EXPECT_TRUE(ordering.record("cam-3"));
 }
 
 TEST(SnapshotOrdering, CameraIDsCompareByCanonicalForm)

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -62,15 +61,6 @@ ORVOLibrary fullLibrary()
     };
     return ORVOLibrary{.projects
         = {ORVOProject{.id = QStringLiteral("p1"), .name = QStringLiteral("Harbour"), .revision = 2, .takes = {take}}}};
-}
-
-QStringList keysInWrittenOrder(const QByteArray& document)
-{
-    QStringList keys;
-    static const QRegularExpression key(QStringLiteral("\"([A-Za-z0-9_]+)\"\\s*:"));
-    for (auto it = key.globalMatch(QString::fromUtf8(document)); it.hasNext();)
-        keys.append(it.next().captured(1));
-    return keys;
 }
 
 } // namespace

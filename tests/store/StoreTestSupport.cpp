@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,15 @@ QString placeFixture(const QString& name, const QString& folder)
     const QString target = folder + QLatin1Char('/') + name;
     writeFile(target, readFile(fixturePath(name)));
     return target;
+}
+
+QStringList keysInWrittenOrder(const QByteArray& document)
+{
+    QStringList keys;
+    static const QRegularExpression key(QStringLiteral("\"([A-Za-z0-9_]+)\"\\s*:"));
+    for (auto it = key.globalMatch(QString::fromUtf8(document)); it.hasNext();)
+        keys.append(it.next().captured(1));
+    return keys;
 }
 
 } // namespace orvo::test

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -57,6 +58,9 @@ private:
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// Every key of a JSON document, in the order the text holds them.
+QStringList keysInWrittenOrder(const QByteArray& document);
 
 // A fixture file of tests/store/fixtures.
 QString fixturePath(const QString& name);

@@ -1,4 +1,5 @@
 #include "ui/DisplayText.h"
+#include "ui/ElidingComboBox.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/MetricCard.h"
 #include "ui/TextStyle.h"
@@ -29,6 +30,23 @@ TEST(DisplayText, OneLinePlacesShowEveryControlCharacterAsASpace)
     };
     for (const Case& c : cases)
         EXPECT_EQ(oneLine(c.text), c.shown) << c.text.toStdString();
+}
+
+TEST(DisplayText, WrappingNeverEndsALineInsideADottedWord)
+{
+    const QString note
+        = QStringLiteral("Current streams remain JPEG 4/5 with 1/2 fallback. H.264 activates only after a "
+                         "camera advertises it.");
+    const QString joined = joinedAtDots(note);
+    EXPECT_EQ(QString(joined).remove(QChar(0x2060)), note);
+    EXPECT_EQ(joinedAtDots(QStringLiteral("H.264, 4.5 s. Done.")), QStringLiteral("H.\u2060264, 4.\u20605 s. Done."));
+    // At every width a line may end, none ends in "H.".
+    const QFont font = textFont(TextStyle::caption);
+    for (int width = 40; width < 400; width += 3) {
+        LineLimitedLabel label(joined, font, Tone::secondary(), 20);
+        for (const QString& line : label.linesAt(width))
+            EXPECT_FALSE(line.endsWith(QStringLiteral("H."))) << width << ": " << line.toStdString();
+    }
 }
 
 TEST(DisplayText, ToolTipsShowTheirTextLiterallyAndLoadNothing)
@@ -67,6 +85,35 @@ TEST(LineLimitedLabel, ALongTextTakesItsLinesAndEndsInAnEllipsis)
         ASSERT_EQ(shown.size(), lines);
         EXPECT_TRUE(shown.last().endsWith(QStringLiteral("\u2026"))) << shown.last().toStdString();
         EXPECT_EQ(label.heightForWidth(240), lines * label.fontMetrics().lineSpacing());
+    }
+}
+
+TEST(ElidingComboBox, TheFaceCutsALongNameWithAnEllipsisAndStaysNarrow)
+{
+    const QString longName = QStringLiteral("Extremely long production name of the harbour night shoot ").repeated(10);
+    struct Case {
+        QString item;
+        QString shown; // empty: cut with an ellipsis
+    };
+    const Case cases[] = {
+        {QStringLiteral("Harbour"), QStringLiteral("Harbour")},
+        {QStringLiteral("Night\nshoot"), QStringLiteral("Night shoot")},
+        {longName, QString()},
+        {QStringLiteral("<b>bold</b>"), QStringLiteral("<b>bold</b>")},
+    };
+    for (const Case& c : cases) {
+        ElidingComboBox picker;
+        picker.addItem(c.item);
+        picker.addItem(longName);
+        EXPECT_LT(picker.minimumSizeHint().width(), 200);
+        picker.resize(220, picker.sizeHint().height());
+        const QString shown = picker.shownText();
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+            EXPECT_LT(picker.fontMetrics().horizontalAdvance(shown), 220);
+        } else {
+            EXPECT_EQ(shown, c.shown);
+        }
     }
 }
 

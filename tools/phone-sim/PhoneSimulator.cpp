@@ -196,7 +196,10 @@ QByteArray PhoneSimulator::builtCatalog() const
 {
     QJsonArray clipArray;
     for (const SimulatedClip& clip : clips()) {
-        clipArray.append(QJsonObject{
+        QJsonArray anchors;
+        for (const TimingAnchor& anchor : clip.anchors)
+            anchors.append(anchor.toJson());
+        QJsonObject entry{
             {QStringLiteral("clipId"), clip.clipId},
             {QStringLiteral("cameraId"), clip.cameraId},
             {QStringLiteral("fileName"), clip.fileName},
@@ -207,8 +210,11 @@ QByteArray PhoneSimulator::builtCatalog() const
             {QStringLiteral("mediaKind"), QStringLiteral("video")},
             {QStringLiteral("hasVideo"), true},
             {QStringLiteral("hasAudio"), true},
-            {QStringLiteral("anchors"), QJsonArray()},
-        });
+            {QStringLiteral("anchors"), anchors},
+        };
+        if (clip.anchorMeaning)
+            entry.insert(QStringLiteral("anchorMeaning"), *clip.anchorMeaning);
+        clipArray.append(entry);
     }
     const QJsonObject take{
         {QStringLiteral("takeId"), QStringLiteral("take-001")},

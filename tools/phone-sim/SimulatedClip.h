@@ -1,7 +1,12 @@
 #pragma once
 
+#include "model/TimingAnchor.h"
+
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace orvo::phonesim {
 
@@ -16,6 +21,9 @@ struct SimulatedClip {
     QString sha256; // of the whole content, lower-case hexadecimal
     QString path; // the file served, empty for generated content
     quint64 seed = 0;
+    // Timing against the take's reference camera, as the catalog offers it.
+    std::optional<QString> anchorMeaning;
+    QList<TimingAnchor> anchors;
 
     // Builds the entry and computes its digest. Throws std::runtime_error.
     static SimulatedClip generated(const QString& fileName, qint64 sizeBytes, quint64 seed);

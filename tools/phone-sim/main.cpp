@@ -1,5 +1,6 @@
 // A simulated phone for running the desktop app by hand: serves the paired
 // transfer protocol over pinned HTTPS until interrupted.
+#include "DemoTake.h"
 #include "PhoneSimulator.h"
 
 #include "TlsIdentity.h"
@@ -50,12 +51,16 @@ int main(int argc, char** argv)
         QStringLiteral("media"), QStringLiteral("Serve every file of this folder."), QStringLiteral("folder"));
     const QCommandLineOption generate(QStringLiteral("generate"),
         QStringLiteral("Serve generated content, e.g. take.mov=1G (repeatable)."), QStringLiteral("name=size"));
+    const QCommandLineOption demoTake(QStringLiteral("demo-take"),
+        QStringLiteral("Serve a take of short real clips with timing anchors on every camera, ready to export; the "
+                       "clips are made in this folder with ffmpeg when missing, and kept."),
+        QStringLiteral("folder"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Service name."), QStringLiteral("name"),
         QStringLiteral("Simulated Phone"));
     const QCommandLineOption code(
         QStringLiteral("code"), QStringLiteral("Pairing code."), QStringLiteral("code"), QStringLiteral("123456"));
     const QCommandLineOption advertise(QStringLiteral("advertise"), QStringLiteral("Advertise with avahi-publish."));
-    parser.addOptions({address, port, media, generate, name, code, advertise});
+    parser.addOptions({address, port, media, generate, demoTake, name, code, advertise});
     parser.process(app);
 
     PhoneSimulatorConfig config;
@@ -77,6 +82,9 @@ int main(int argc, char** argv)
         PhoneSimulator phone(config);
         if (parser.isSet(media))
             phone.addClipsFromFolder(parser.value(media));
+        if (parser.isSet(demoTake))
+            for (const SimulatedClip& clip : orvo::phonesim::demoTake(parser.value(demoTake)))
+                phone.addClip(clip);
         quint64 seed = 1;
         for (const QString& spec : parser.values(generate)) {
             QString fileName;
@@ -88,6 +96,9 @@ int main(int argc, char** argv)
             phone.addClip(SimulatedClip::generated(fileName, size, seed++));
         }
         const QString digest = phone.certificateSHA256();
+        std::printf("name:        %s\n", qPrintable(config.serviceName));
+        std::printf("address:     %s\n", qPrintable(config.address));
+        std::printf("port:        %u\n", unsigned(phone.port()));
         std::printf("catalog:     %s\n", qPrintable(phone.catalogURL().toString()));
         std::printf("fingerprint: %s\n", qPrintable(digest));
         QString groups;

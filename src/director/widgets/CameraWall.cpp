@@ -20,6 +20,8 @@ namespace orvo {
 
 CameraWall::CameraWall(DirectorWindowState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
+    // The wall fills its panel; the slots share its width.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_emptyPage = new QWidget(this);
     auto* column = new QVBoxLayout(m_emptyPage);
     column->setSpacing(12);
@@ -42,8 +44,8 @@ CameraWall::CameraWall(DirectorWindowState& state, QWidget* parent) : QWidget(pa
 
     m_slotsPage = new QWidget(this);
     auto* row = new QHBoxLayout(m_slotsPage);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(8);
+    row->setContentsMargins(slotInset, slotInset, slotInset, slotInset);
+    row->setSpacing(slotSpacing);
     for (int slot = 0; slot < slotCount; ++slot) {
         // Each position holds a tile and an empty slot; one of them shows.
         auto* position = new QWidget(m_slotsPage);

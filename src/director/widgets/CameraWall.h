@@ -20,6 +20,9 @@ class CameraWall : public QWidget {
     Q_OBJECT
 public:
     static constexpr int slotCount = 4;
+    // Around the row of slots, on every side, and between two slots.
+    static constexpr int slotInset = 2;
+    static constexpr int slotSpacing = 8;
 
     explicit CameraWall(DirectorWindowState& state, QWidget* parent = nullptr);
 

@@ -52,9 +52,9 @@ DirectorCameraTile::DirectorCameraTile(Clock clock, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::PointingHandCursor);
-    // A tile is picked with the mouse; keyboard focus stays with the
-    // window so that Space always reaches the CUT shortcut.
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and picked with Return, like every control of the
+    // window; a click leaves no focus behind.
+    setFocusPolicy(Qt::TabFocus);
     m_screen = new CameraScreen(this);
     m_screen->setOverlay([this](QPainter& painter, const QRectF& area) { paintChip(painter, area, model()); });
 }
@@ -175,6 +175,12 @@ void DirectorCameraTile::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     const QRectF inner = parts.tile.adjusted(width / 2, width / 2, -width / 2, -width / 2);
     painter.drawRoundedRect(inner, cornerRadius - width / 2, cornerRadius - width / 2);
+    if (hasFocus()) {
+        // Where Tab has come to: dashes over the outline, the one band
+        // that the picture leaves uncovered.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        painter.drawRoundedRect(parts.tile.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+    }
 }
 
 void DirectorCameraTile::paintFrameArea(QPainter& painter, const QRectF& frame, const CameraTileModel& tile) const

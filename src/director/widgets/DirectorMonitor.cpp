@@ -40,6 +40,11 @@ DirectorMonitor::Layout DirectorMonitor::layout(const QRectF& bounds, double hea
     return parts;
 }
 
+int DirectorMonitor::heightForScreenWidth(int width, double headerHeight)
+{
+    return static_cast<int>(std::ceil(headerHeight + spacing + std::round(width / aspect)));
+}
+
 DirectorMonitor::DirectorMonitor(QString title, const ui::Tone& color, QWidget* parent)
     : QWidget(parent), m_title(std::move(title)), m_color(color)
 {

@@ -28,6 +28,8 @@ public:
         QRectF screen;
     };
     static Layout layout(const QRectF& bounds, double headerHeight);
+    // The height a monitor `width` wide needs to show its whole 16:9 screen.
+    static int heightForScreenWidth(int width, double headerHeight);
 
     DirectorMonitor(QString title, const ui::Tone& color, QWidget* parent = nullptr);
 
@@ -46,6 +48,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The header row's height, over the screen.
+    double headerHeight() const;
 
     // The opaque child that shows the frame while there is one.
     CameraScreen* screen() const { return m_screen; }
@@ -55,7 +59,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    double headerHeight() const;
     // Shows or hides the frame's screen after any change.
     void syncScreen();
 

@@ -6,6 +6,7 @@
 #include "director/widgets/DirectorHeader.h"
 #include "director/widgets/DirectorInspector.h"
 #include "director/widgets/ProductionBar.h"
+#include "director/widgets/StudioColumn.h"
 #include "director/widgets/StudioPanel.h"
 #include "director/widgets/SwitcherPanel.h"
 #include "live/LiveCameraDiscovery.h"
@@ -20,13 +21,6 @@
 
 namespace orvo {
 
-namespace {
-constexpr int multiviewHeight = 300;
-// The switcher grows from this; below the window's 690 minimum height the
-// panels would not fit at 300 each, and its controls must stay in view.
-constexpr int switcherMinimumHeight = 240;
-} // namespace
-
 DirectorView::DirectorView(DirectorWindowState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     m_header = new DirectorHeader(state, this);
@@ -34,21 +28,16 @@ DirectorView::DirectorView(DirectorWindowState& state, QWidget* parent) : QWidge
     m_wall = new CameraWall(state);
     m_switcher = new SwitcherPanel(state);
     m_multiview = new StudioPanel(QStringLiteral("MULTIVIEW"), director::multiviewSubtitle(false, 0),
-        QStringLiteral("rectangle.grid.2x2"), m_wall, this);
-    m_multiview->setFixedHeight(multiviewHeight);
+        QStringLiteral("rectangle.grid.2x2"), m_wall);
     m_switcherPanel = new StudioPanel(QStringLiteral("SWITCHER"), QStringLiteral("Preview and Program"),
-        QStringLiteral("arrow.triangle.2.circlepath"), m_switcher, this);
-    m_switcherPanel->setMinimumHeight(switcherMinimumHeight);
+        QStringLiteral("arrow.triangle.2.circlepath"), m_switcher);
+    m_column = new StudioColumn(m_multiview, m_switcherPanel, this);
     m_inspector = new DirectorInspector(state, this);
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(12);
-    left->addWidget(m_multiview);
-    left->addWidget(m_switcherPanel, 1);
     auto* main = new QHBoxLayout;
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(12);
-    main->addLayout(left, 1);
+    main->addWidget(m_column, 1);
     main->addWidget(m_inspector);
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);

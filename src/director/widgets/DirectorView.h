@@ -9,6 +9,7 @@ class DirectorHeader;
 class DirectorInspector;
 class DirectorWindowState;
 class ProductionBar;
+class StudioColumn;
 class StudioPanel;
 class SwitcherPanel;
 
@@ -29,6 +30,7 @@ public:
     ProductionBar* productionBar() const { return m_bar; }
     StudioPanel* multiviewPanel() const { return m_multiview; }
     StudioPanel* switcherPanel() const { return m_switcherPanel; }
+    StudioColumn* studioColumn() const { return m_column; }
     CameraWall* cameraWall() const { return m_wall; }
     SwitcherPanel* switcher() const { return m_switcher; }
     DirectorInspector* inspector() const { return m_inspector; }
@@ -47,6 +49,7 @@ private:
     ProductionBar* m_bar;
     StudioPanel* m_multiview;
     StudioPanel* m_switcherPanel;
+    StudioColumn* m_column;
     CameraWall* m_wall;
     SwitcherPanel* m_switcher;
     DirectorInspector* m_inspector;

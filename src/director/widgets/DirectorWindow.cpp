@@ -1,8 +1,10 @@
 #include "director/widgets/DirectorWindow.h"
 
 #include "director/widgets/DirectorColors.h"
+#include "director/widgets/DirectorKeyboard.h"
 #include "director/widgets/DirectorView.h"
 #include "director/widgets/DirectorWindowLifecycle.h"
+#include "director/widgets/SwitcherPanel.h"
 #include "live/LivePreviewStore.h"
 
 #include <QVBoxLayout>
@@ -32,6 +34,7 @@ DirectorWindow::DirectorWindow(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     new DirectorWindowLifecycle(*this, *m_state);
+    new DirectorKeyboard(*this, *m_view->switcher()->cutAction());
 }
 
 DirectorWindow::~DirectorWindow()

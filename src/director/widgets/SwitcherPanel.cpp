@@ -11,39 +11,15 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace orvo {
-
-namespace {
-
-// Keeps a focused button from taking Space as its own click: Space belongs
-// to CUT, and does nothing while CUT is disabled.
-class SpaceKeyGuard : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 const QList<std::pair<QString, double>>& SwitcherPanel::fadeLengths()
 {
@@ -58,12 +34,10 @@ const QList<std::pair<QString, double>>& SwitcherPanel::fadeLengths()
 
 SwitcherPanel::SwitcherPanel(DirectorWindowState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
+    // The monitors take all the room the panel has above the controls.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_previewMonitor = new DirectorMonitor(QStringLiteral("PREVIEW"), ui::Tone::green(), this);
     m_programMonitor = new DirectorMonitor(QStringLiteral("PROGRAM"), ui::Tone::red(), this);
-    auto* monitors = new QHBoxLayout;
-    monitors->setSpacing(10);
-    monitors->addWidget(m_previewMonitor, 1);
-    monitors->addWidget(m_programMonitor, 1);
 
     m_cutAction = new QAction(QStringLiteral("CUT"), this);
     m_cutAction->setShortcut(QKeySequence(Qt::Key_Space));
@@ -99,17 +73,15 @@ SwitcherPanel::SwitcherPanel(DirectorWindowState& state, QWidget* parent) : QWid
     m_marker->setToolTip(QStringLiteral("Add a timestamped marker to the Director edit log"));
     connect(m_marker, &QPushButton::clicked, this, [this] { director::addMarker(m_state); });
 
-    auto* guard = new SpaceKeyGuard(this);
-    for (QPushButton* button : {m_cut, m_fade, m_marker})
-        button->installEventFilter(guard);
-
     auto* monitorOnly = new QHBoxLayout;
     monitorOnly->setSpacing(4);
     monitorOnly->addWidget(new ui::SymbolImage(QStringLiteral("eye"), 12, ui::Tone::secondary(), this));
     monitorOnly->addWidget(new ui::TextLabel(
         QStringLiteral("Monitor only"), ui::textFont(ui::TextStyle::caption), ui::Tone::secondary(), this));
 
-    auto* controls = new QHBoxLayout;
+    m_controls = new QWidget(this);
+    auto* controls = new QHBoxLayout(m_controls);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
     controls->addWidget(m_cut);
     controls->addWidget(m_fade);
@@ -118,13 +90,48 @@ SwitcherPanel::SwitcherPanel(DirectorWindowState& state, QWidget* parent) : QWid
     controls->addWidget(m_marker);
     controls->addStretch(1);
     controls->addLayout(monitorOnly);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addLayout(monitors, 1);
-    column->addLayout(controls);
     refresh();
+}
+
+QSize SwitcherPanel::sizeHint() const
+{
+    return place(QSize(2 * m_previewMonitor->sizeHint().width() + monitorSpacing, 0)).size;
+}
+
+QSize SwitcherPanel::minimumSizeHint() const
+{
+    const QSize monitor = m_previewMonitor->minimumSizeHint();
+    const QSize controls = m_controls->minimumSizeHint();
+    return QSize(std::max(2 * monitor.width() + monitorSpacing, controls.width()),
+        monitor.height() + monitorSpacing + controls.height());
+}
+
+SwitcherPanel::Placement SwitcherPanel::place(QSize size) const
+{
+    // The monitors share the width and stand at the top, as tall as their
+    // pictures at that width need; the controls follow right under them.
+    // What height is left over stays below the controls.
+    const int controlsHeight = m_controls->sizeHint().height();
+    const int previewWidth = std::max(0, (size.width() - monitorSpacing) / 2);
+    const int wanted = DirectorMonitor::heightForScreenWidth(previewWidth, m_previewMonitor->headerHeight());
+    const int room = size.height() - monitorSpacing - controlsHeight;
+    const int monitorHeight = size.height() > 0 ? std::min(wanted, room) : wanted;
+    Placement placement;
+    placement.preview = QRect(0, 0, previewWidth, monitorHeight);
+    placement.program
+        = QRect(previewWidth + monitorSpacing, 0, size.width() - previewWidth - monitorSpacing, monitorHeight);
+    placement.controls = QRect(0, monitorHeight + monitorSpacing, size.width(), controlsHeight);
+    placement.size = QSize(size.width(), placement.controls.bottom() + 1);
+    return placement;
+}
+
+void SwitcherPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const Placement placement = place(event->size());
+    m_previewMonitor->setGeometry(placement.preview);
+    m_programMonitor->setGeometry(placement.program);
+    m_controls->setGeometry(placement.controls);
 }
 
 void SwitcherPanel::refreshMonitor(DirectorMonitor* monitor, const std::optional<QString>& cameraID) const

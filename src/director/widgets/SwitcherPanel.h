@@ -17,8 +17,7 @@ class DirectorWindowState;
 //
 // CUT is one window action on the Space key (no modifiers, no auto-repeat),
 // enabled exactly when a take is possible; the CUT button runs that action.
-// Space never clicks a focused FADE or Marker button, and a text field with
-// focus keeps its spaces.
+// (The window's keyboard rules keep Space from every other control.)
 class SwitcherPanel : public QWidget {
     Q_OBJECT
 public:
@@ -39,12 +38,28 @@ public:
 
     static const QList<std::pair<QString, double>>& fadeLengths();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int monitorSpacing = 10;
+
+    struct Placement {
+        QRect preview;
+        QRect program;
+        QRect controls;
+        QSize size;
+    };
+    Placement place(QSize size) const;
     void refreshMonitor(DirectorMonitor* monitor, const std::optional<QString>& cameraID) const;
 
     DirectorWindowState& m_state;
     DirectorMonitor* m_previewMonitor;
     DirectorMonitor* m_programMonitor;
+    QWidget* m_controls;
     QAction* m_cutAction;
     QPushButton* m_cut;
     QPushButton* m_fade;

@@ -5,7 +5,6 @@
 #include "app/ShareFilesRequest.h"
 #include "app/widgets/CoalescedRefresh.h"
 #include "app/widgets/Divider.h"
-#include "app/widgets/SymbolButton.h"
 #include "app/widgets/ViewToneColor.h"
 #include "app/widgets/connect/CardButton.h"
 #include "app/widgets/connect/SessionRow.h"
@@ -14,6 +13,7 @@
 #include "store/AppStore.h"
 #include "transfer/LANDiscovery.h"
 #include "ui/Surfaces.h"
+#include "ui/SymbolButton.h"
 #include "ui/SymbolImage.h"
 #include "ui/SymbolLabel.h"
 #include "ui/TextLabel.h"
@@ -115,7 +115,7 @@ SecureCameraConnectView::SecureCameraConnectView(AppStore& store, LANDiscovery& 
     note->setWordWrap(true);
     titles->addWidget(note);
     header->addLayout(titles, 1);
-    m_scanAgain = new SymbolButton(QStringLiteral("Scan Again"), QStringLiteral("arrow.clockwise"));
+    m_scanAgain = new ui::SymbolButton(QStringLiteral("Scan Again"), QStringLiteral("arrow.clockwise"));
     header->addWidget(m_scanAgain, 0, Qt::AlignTop);
     column->addLayout(header);
     column->addWidget(new Divider);
@@ -229,7 +229,7 @@ SecureCameraConnectView::SecureCameraConnectView(AppStore& store, LANDiscovery& 
         Qt::AlignVCenter);
     footer->addStretch(1);
     m_close = new QPushButton(QStringLiteral("Close"));
-    m_pair = new SymbolButton(QStringLiteral("Pair && Load Projects"), QString());
+    m_pair = new ui::SymbolButton(QStringLiteral("Pair && Load Projects"), QString());
     m_pair->setProminent(libraryAccentColor());
     footer->addWidget(m_close);
     footer->addWidget(m_pair);

@@ -24,8 +24,9 @@ class LibraryWindowState;
 class LiveCameraDiscovery;
 class SessionRow;
 class Spinner;
-class SymbolButton;
+
 namespace ui {
+class SymbolButton;
 class SymbolImage;
 class SymbolLabel;
 class TextLabel;
@@ -83,7 +84,7 @@ private:
     LibraryWindowState& m_state;
     CoalescedRefresh* m_refresh;
 
-    SymbolButton* m_scanAgain;
+    ui::SymbolButton* m_scanAgain;
     QWidget* m_sessionsBlock;
     QVBoxLayout* m_sessionColumn;
     QList<SessionRow*> m_sessionRows;
@@ -109,7 +110,7 @@ private:
     QLineEdit* m_code;
 
     QPushButton* m_close;
-    SymbolButton* m_pair;
+    ui::SymbolButton* m_pair;
 };
 
 } // namespace orvo

@@ -5,12 +5,12 @@
 #include "app/ProjectSidebarModel.h"
 #include "app/widgets/CoalescedRefresh.h"
 #include "app/widgets/Divider.h"
-#include "app/widgets/SymbolButton.h"
 #include "app/widgets/ViewToneColor.h"
 #include "app/widgets/library/ListRowDelegate.h"
 #include "model/Text.h"
 #include "store/AppStore.h"
 #include "ui/DisplayText.h"
+#include "ui/SymbolButton.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -102,17 +102,17 @@ ProjectSidebar::ProjectSidebar(
     footer->setContentsMargins(10, 10, 10, 10);
     footer->setSpacing(8);
     auto* edits = new QHBoxLayout;
-    m_new = new SymbolButton(QStringLiteral("New"), QStringLiteral("plus"));
-    m_rename = new SymbolButton(QStringLiteral("Rename"), QStringLiteral("pencil"));
-    for (SymbolButton* button : {m_new, m_rename}) {
+    m_new = new ui::SymbolButton(QStringLiteral("New"), QStringLiteral("plus"));
+    m_rename = new ui::SymbolButton(QStringLiteral("Rename"), QStringLiteral("pencil"));
+    for (ui::SymbolButton* button : {m_new, m_rename}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         edits->addWidget(button);
     }
     footer->addLayout(edits);
     auto* links = new QHBoxLayout;
-    m_connect = new SymbolButton(QStringLiteral("Connect"), QStringLiteral("dot.radiowaves.left.and.right"));
+    m_connect = new ui::SymbolButton(QStringLiteral("Connect"), QStringLiteral("dot.radiowaves.left.and.right"));
     m_connect->setToolTip(QStringLiteral("Connect to a phone media catalog"));
-    m_director = new SymbolButton(QStringLiteral("Director"), QStringLiteral("video.fill"));
+    m_director = new ui::SymbolButton(QStringLiteral("Director"), QStringLiteral("video.fill"));
     m_director->setProminent(libraryAccentColor());
     links->addWidget(m_connect);
     links->addStretch(1);

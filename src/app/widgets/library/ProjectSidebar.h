@@ -13,10 +13,11 @@ namespace orvo {
 class AppStore;
 class CoalescedRefresh;
 class LibraryWindowState;
-class SymbolButton;
+
 namespace ui {
+class SymbolButton;
 class TextLabel;
-}
+} // namespace ui
 
 // The library window's first column: the library header with the project
 // count and the search field, the project list and the buttons below it.
@@ -32,10 +33,10 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QListWidget* projectList() const { return m_list; }
     QLabel* countLabel() const;
-    SymbolButton* newButton() const { return m_new; }
-    SymbolButton* renameButton() const { return m_rename; }
-    SymbolButton* connectButton() const { return m_connect; }
-    SymbolButton* directorButton() const { return m_director; }
+    ui::SymbolButton* newButton() const { return m_new; }
+    ui::SymbolButton* renameButton() const { return m_rename; }
+    ui::SymbolButton* connectButton() const { return m_connect; }
+    ui::SymbolButton* directorButton() const { return m_director; }
 
     // Applies pending store changes now.
     void flush();
@@ -50,10 +51,10 @@ private:
     ui::TextLabel* m_count;
     QLineEdit* m_search;
     QListWidget* m_list;
-    SymbolButton* m_new;
-    SymbolButton* m_rename;
-    SymbolButton* m_connect;
-    SymbolButton* m_director;
+    ui::SymbolButton* m_new;
+    ui::SymbolButton* m_rename;
+    ui::SymbolButton* m_connect;
+    ui::SymbolButton* m_director;
 };
 
 } // namespace orvo

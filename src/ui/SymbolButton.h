@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace orvo {
+namespace orvo::ui {
 
 // The colours of a filled button in an accent colour. Enabled: white text on
 // the accent. Disabled: a faint tint of the accent behind grey text that
@@ -28,8 +28,8 @@ class SymbolButton : public QPushButton {
     Q_OBJECT
 
 public:
-    SymbolButton(const QString& text, const QString& symbolName, QWidget* parent = nullptr,
-        const ui::Tone& tone = ui::Tone::primary());
+    SymbolButton(
+        const QString& text, const QString& symbolName, QWidget* parent = nullptr, const Tone& tone = Tone::primary());
 
     QString symbolName() const { return m_symbolName; }
     // A filled button in the accent colour with white text.
@@ -47,9 +47,9 @@ private:
     void applyLook();
 
     QString m_symbolName;
-    ui::Tone m_tone;
+    Tone m_tone;
     std::optional<QColor> m_accent;
     bool m_applying = false;
 };
 
-} // namespace orvo
+} // namespace orvo::ui

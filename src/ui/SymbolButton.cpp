@@ -1,4 +1,4 @@
-#include "app/widgets/SymbolButton.h"
+#include "ui/SymbolButton.h"
 
 #include "ui/Icons.h"
 #include "ui/Surfaces.h"
@@ -8,7 +8,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-namespace orvo {
+namespace orvo::ui {
 
 namespace {
 
@@ -33,12 +33,12 @@ ProminentLook prominentLook(const QColor& accent, const QPalette& palette, bool 
         // White on a faded accent vanishes on a light window; the window's
         // own text colour, partly faded, reads on either.
         return {mixed(accent, window, 0.22), mixed(palette.color(QPalette::Active, QPalette::WindowText), window, 0.62),
-            ui::outlineColor(palette)};
+            outlineColor(palette)};
     }
     return {down ? accent.darker(118) : accent, Qt::white, QColor()};
 }
 
-SymbolButton::SymbolButton(const QString& text, const QString& symbolName, QWidget* parent, const ui::Tone& tone)
+SymbolButton::SymbolButton(const QString& text, const QString& symbolName, QWidget* parent, const Tone& tone)
     : QPushButton(text, parent), m_symbolName(symbolName), m_tone(tone)
 {
     applyLook();
@@ -79,9 +79,9 @@ void SymbolButton::applyLook()
         QFont bold = font();
         bold.setBold(true);
         setFont(bold);
-        setIcon(m_symbolName.isEmpty() ? QIcon() : ui::Icons::icon(m_symbolName, Qt::white));
+        setIcon(m_symbolName.isEmpty() ? QIcon() : Icons::icon(m_symbolName, Qt::white));
     } else {
-        setIcon(m_symbolName.isEmpty() ? QIcon() : ui::Icons::icon(m_symbolName, m_tone.resolve(palette())));
+        setIcon(m_symbolName.isEmpty() ? QIcon() : Icons::icon(m_symbolName, m_tone.resolve(palette())));
     }
     m_applying = false;
 }
@@ -99,7 +99,7 @@ void SymbolButton::paintEvent(QPaintEvent* event)
     QStylePainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF face = QRectF(rect()).adjusted(1, 1, -1, -1);
-    ui::paintRoundedSurface(painter, face, cornerRadius, look.fill, look.outline);
+    paintRoundedSurface(painter, face, cornerRadius, look.fill, look.outline);
     if (hasFocus()) {
         // The accent is also the highlight colour: the ring is drawn in the
         // text's colour instead, inside the fill.
@@ -114,8 +114,8 @@ void SymbolButton::paintEvent(QPaintEvent* event)
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         option.palette.setColor(group, QPalette::ButtonText, look.text);
     if (!m_symbolName.isEmpty())
-        option.icon = ui::Icons::icon(m_symbolName, look.text);
+        option.icon = Icons::icon(m_symbolName, look.text);
     painter.drawControl(QStyle::CE_PushButtonLabel, option);
 }
 
-} // namespace orvo
+} // namespace orvo::ui
