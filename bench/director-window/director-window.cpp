@@ -1,6 +1,7 @@
-// orvo-director-window-bench [SECONDS]   (default 30)
+// orvo-director-window-bench [SECONDS]   (default 30, for each window size)
 //
-// One Director window, shown offscreen, with four simulated cameras: their
+// A Director window, shown offscreen, first at its default size (the
+// reference) and then at 2560x1440, with four simulated cameras: their
 // status datagrams (10 per second each, levels changing) reach the real live
 // discovery, and each camera serves a wall stream (640x360, 12 fps) and a
 // selected stream (1280x720, 24 fps) to the window's own preview store. The
@@ -8,9 +9,10 @@
 // selected streams of all four, so that eight streams arrive. The cameras
 // run in a child process, so that their work is not counted.
 //
-// Measured over the run: the lateness of a 1 ms timer on the main thread
+// Measured over each run: the lateness of a 1 ms timer on the main thread
 // (p50, p99, max), the main thread's CPU time as a share of one core, the
-// whole process's CPU time, and the frames that reached the window.
+// whole process's CPU time, and the frames that reached the window; last,
+// the large window's figures against the reference's.
 
 #include "CameraSimulator.h"
 #include "LatenessProbe.h"
@@ -188,7 +190,14 @@ void spin(QApplication& app, std::chrono::milliseconds duration)
     app.exec();
 }
 
-int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previewPort, int seconds)
+struct RunFigures {
+    double p99 = 0;
+    double mainShare = 0;
+    double processShare = 0;
+};
+
+int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previewPort, int seconds, QSize size,
+    RunFigures& figures)
 {
     QTemporaryDir folders;
     orvo::AppStore store(folders.filePath("support"), folders.filePath("recordings"));
@@ -200,6 +209,7 @@ int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previe
     auto previews = std::make_unique<orvo::LivePreviewStore>(config);
     orvo::LivePreviewStore* previewStore = previews.get();
     orvo::DirectorWindow window(orvo::DirectorSharedObjects{store, catalogs, live, policy, {}}, std::move(previews));
+    window.resize(size);
     window.show();
 
     // Wait for the four cameras, then start a session with one camera on
@@ -232,9 +242,11 @@ int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previe
     qint64 wallFrames = 0;
     qint64 selectedFrames = 0;
     qint64 statusChanges = 0;
-    QObject::connect(previewStore, &orvo::PreviewStreamSource::wallFrameChanged, [&] { ++wallFrames; });
-    QObject::connect(previewStore, &orvo::PreviewStreamSource::selectedFrameChanged, [&] { ++selectedFrames; });
-    QObject::connect(&live, &orvo::LiveCameraDiscovery::camerasChanged, [&] { ++statusChanges; });
+    // Connected for this run only: the window goes with it.
+    QObject::connect(previewStore, &orvo::PreviewStreamSource::wallFrameChanged, &window, [&] { ++wallFrames; });
+    QObject::connect(
+        previewStore, &orvo::PreviewStreamSource::selectedFrameChanged, &window, [&] { ++selectedFrames; });
+    QObject::connect(&live, &orvo::LiveCameraDiscovery::camerasChanged, &window, [&] { ++statusChanges; });
 
     orvo::bench::LatenessProbe probe(seconds);
     QElapsedTimer elapsedTimer;
@@ -263,7 +275,9 @@ int runWindow(QApplication& app, orvo::LiveCameraDiscovery& live, quint16 previe
         lateness.ticks, lateness.p50, lateness.p99, lateness.maximum);
     std::printf("main-thread CPU %.2f s = %.1f %% of one core; whole process %.2f s = %.1f %% of one core\n", mainCPU,
         100.0 * mainCPU / elapsed, processCPU, 100.0 * processCPU / elapsed);
-    return 0;
+    std::fflush(stdout);
+    figures = {lateness.p99, 100.0 * mainCPU / elapsed, 100.0 * processCPU / elapsed};
+    return stillEight ? 0 : 1;
 }
 
 } // namespace
@@ -309,7 +323,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the simulated cameras did not start\n");
         return 1;
     }
-    const int status = runWindow(app, live, previewPort, seconds);
+    const QSize sizes[] = {orvo::DirectorWindow::defaultWindowSize, QSize(2560, 1440)};
+    RunFigures figures[2];
+    int status = 0;
+    for (int run = 0; run < 2 && status == 0; ++run) {
+        std::printf("\n-- window %dx%d --\n", sizes[run].width(), sizes[run].height());
+        status = runWindow(app, live, previewPort, seconds, sizes[run], figures[run]);
+    }
+    if (status == 0) {
+        std::printf("\n%dx%d against %dx%d: main-thread p99 %.3f ms against %.3f ms (x%.2f); main-thread CPU %.1f %% "
+                    "against %.1f %% (x%.2f); process CPU %.1f %% against %.1f %% (x%.2f)\n",
+            sizes[1].width(), sizes[1].height(), sizes[0].width(), sizes[0].height(), figures[1].p99, figures[0].p99,
+            figures[1].p99 / figures[0].p99, figures[1].mainShare, figures[0].mainShare,
+            figures[1].mainShare / figures[0].mainShare, figures[1].processShare, figures[0].processShare,
+            figures[1].processShare / figures[0].processShare);
+    }
     ::close(toChild[1]);
     ::waitpid(child, nullptr, 0);
     return status;

@@ -230,8 +230,12 @@ struct Best {
     void add(double seconds) { value = std::min(value, seconds); }
 };
 
-const char* verdict(bool met)
+// The targets hold at their own sizes: the edit and the load at 10,000
+// clips, the load with a save at 100,000; peak RSS at every size.
+const char* verdict(bool met, bool applies)
 {
+    if (!applies)
+        return "not this size's target";
     return met ? "met" : "NOT met";
 }
 
@@ -313,14 +317,16 @@ int main(int argc, char** argv)
     const double loadRatio = load.value / parse.value;
     const double loadSaveRatio = loadSave.value / reference.value;
     const double editMs = std::max(edit.value, rename.value) * 1e3;
-    std::printf(
-        "\nload / raw parse: %.2fx (target <= 1.0x at 10,000 clips: %s)\n", loadRatio, verdict(loadRatio <= 1.0));
-    std::printf(
-        "edit main-thread time: %.1f ms (target <= 250 ms at 10,000 clips: %s)\n", editMs, verdict(editMs <= 250));
+    const bool small = clips == 10000;
+    const bool large = clips == 100000;
+    std::printf("\nload / raw parse: %.2fx (target <= 1.0x at 10,000 clips: %s)\n", loadRatio,
+        verdict(loadRatio <= 1.0, small));
+    std::printf("edit main-thread time: %.1f ms (target <= 250 ms at 10,000 clips: %s)\n", editMs,
+        verdict(editMs <= 250, small));
     std::printf("load + one save / raw reference: %.2fx (target <= 1.0x at 100,000 clips: %s)\n", loadSaveRatio,
-        verdict(loadSaveRatio <= 1.0));
+        verdict(loadSaveRatio <= 1.0, large));
     std::printf("peak RSS store / raw parse: %.2fx (target <= 1.0x: %s)\n", double(storeKiB) / double(parseKiB),
-        verdict(storeKiB <= parseKiB));
+        verdict(storeKiB <= parseKiB, true));
     std::printf("today's codec: load %.2fx raw parse, load + save %.2fx raw reference\n", todayLoad.value / parse.value,
         (todayLoad.value + todaySave.value) / reference.value);
     return 0;

@@ -134,9 +134,10 @@ public:
 
     bool RawNumber(const char* token, rapidjson::SizeType length, bool)
     {
-        if (skipsScalar())
-            return true;
         const std::string_view text(token, length);
+        // Qt refuses a number beyond the double range wherever it stands.
+        if (skipsScalar())
+            return numbers::numberValue(text).has_value();
         switch (expectedType()) {
         case Type::OptionalInteger:
             if (const auto value = numbers::integerValue(text)) {
@@ -163,7 +164,7 @@ public:
         if (type != Type::Text && type != Type::OptionalText)
             return false;
         // A \u escape of a lone low surrogate comes out as its three-byte
-        // form (raw input never holds one: it is validated); Qt keeps the
+        // form (raw input never holds one: it is valid UTF-8); Qt keeps the
         // lone unit, QString::fromUtf8 would not.
         for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\xED', length - (p - text))));) {
             if (p + 1 < text + length && static_cast<unsigned char>(p[1]) >= 0xA0)
@@ -433,11 +434,15 @@ private:
 
 std::optional<ORVOLibrary> decodeStreaming(const QByteArray& bytes)
 {
+    // The whole document at once, far quicker than the parser's check of
+    // each character; outside its texts a document is ASCII anyway.
+    if (!bytes.isValidUtf8())
+        return std::nullopt;
     Builder builder;
     rapidjson::Reader reader;
     // QByteArray's data always ends in a NUL, which the stream needs.
     rapidjson::StringStream stream(bytes.constData());
-    constexpr unsigned flags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag;
     if (reader.Parse<flags>(stream, builder).IsError())
         return std::nullopt;
     // The parser takes a NUL byte for the end; Qt takes it for garbage.

@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -271,7 +272,11 @@ private:
         if (!std::isfinite(value))
             throw JsonEncodeError(QStringLiteral("The document holds a number that is not finite."));
         key(name);
-        m_out.Double(value);
+        // The shortest form that reads back to the same double.
+        m_out.RawValue("", 0, rapidjson::kNumberType);
+        constexpr std::size_t longest = 32;
+        m_stream.reserve(longest);
+        m_stream.advance(std::to_chars(m_stream.next(), m_stream.next() + longest, value).ptr);
     }
 
     ByteStream m_stream;

@@ -19,6 +19,19 @@ QString oneLine(const QString& text)
     return shown;
 }
 
+QString joinedAtDots(const QString& text)
+{
+    QString joined;
+    joined.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        joined += text.at(i);
+        if (text.at(i) == QLatin1Char('.') && i > 0 && i + 1 < text.size() && text.at(i - 1).isLetterOrNumber()
+            && text.at(i + 1).isLetterOrNumber())
+            joined += QChar(0x2060); // word joiner
+    }
+    return joined;
+}
+
 QString plainToolTip(const QString& text)
 {
     if (text.isEmpty())

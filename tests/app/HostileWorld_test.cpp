@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
@@ -314,6 +315,13 @@ protected:
             },
             QSize(1180, 760)});
         all.append({"settings", [this]() -> QWidget* { return app->openSettings(); }, QSize(520, 760)});
+        all.append({"alert",
+            [this]() -> QWidget* {
+                app->store().setErrorMessage(texts.markup + texts.longName + texts.lineBreaks);
+                settle();
+                return library->alertBox();
+            },
+            QSize(1180, 760)});
         return all;
     }
 
@@ -354,6 +362,8 @@ TEST_P(HostileWorld, NoWindowReadsMarkupGrowsPastItsDefaultSizeOrCutsAControl)
         }
         if (window == library->connectSheet())
             library->state().dismissCatalog();
+        if (window == library->alertBox())
+            app->store().setErrorMessage(std::nullopt);
     }
 }
 

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace orvo {
@@ -159,6 +162,62 @@ TEST_P(DirectorScreenshots, FourSimulatedCameras)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, DirectorScreenshots, ::testing::Values(Appearance::light, Appearance::dark),
     [](const auto& info) { return test::appearanceName(info.param).toStdString(); });
+
+// Four phones streaming their previews from the camera simulator, at the
+// window's minimum and default sizes and full screen on 1920x1080 and
+// 2560x1440 monitors: the wall and the monitors grow with the window.
+TEST_P(DirectorScreenshots, FourStreamingCameras)
+{
+    test::useFusion(GetParam());
+    DirectorHarness harness(70);
+    harness.addProjects();
+    camerasim::PreviewServerPlan plan;
+    plan.wallSize = QSize(640, 360);
+    plan.selectedSize = QSize(1280, 720);
+    const QStringList names{"Stage Left", "Host Close-up", "Audience Wide", "Stage Right"};
+    QList<camerasim::SimulatedCamera*> cameras;
+    std::vector<std::unique_ptr<camerasim::PreviewServer>> servers;
+    for (int i = 0; i < names.size(); ++i) {
+        const QJsonObject status{{"quality", "4K 30"}, {"battery", 90 - 15 * i}, {"leftDb", -30.0 + 6 * i},
+            {"rightDb", -28.0 + 6 * i}, {"recording", i == 1}, {"aspect", "16:9"}};
+        cameras << &harness.addCamera(QStringLiteral("cam-%1").arg(i + 1), names.at(i), status);
+        servers.push_back(std::make_unique<camerasim::PreviewServer>(
+            cameras.last()->address(), plan, servers.empty() ? 0 : servers.front()->port()));
+        harness.send(*cameras.last());
+    }
+
+    LivePreviewConfig config;
+    config.port = servers.front()->port();
+    config.clock = harness.clock().clock();
+    DirectorWindow window(harness.shared(), std::make_unique<LivePreviewStore>(config), harness.clock().clock());
+    window.resize(DirectorWindow::defaultWindowSize);
+    window.show();
+    DirectorWindowState& state = window.state();
+    ASSERT_TRUE(director::startSession(state));
+    director::selectPreview(state, "cam-2");
+    ASSERT_TRUE(director::perform(state, DirectorTransition::cut));
+    director::selectPreview(state, "cam-1");
+
+    CameraWall& wall = *window.view().cameraWall();
+    SwitcherPanel& switcher = *window.view().switcher();
+    const auto streaming = [&] {
+        for (camerasim::SimulatedCamera* camera : cameras)
+            harness.send(*camera);
+        for (int slot = 0; slot < CameraWall::slotCount; ++slot)
+            if (!wall.tile(slot)->model().showsFrame)
+                return false;
+        // Program may show the wall stream, as the policy decides.
+        return switcher.previewMonitor()->image().size() == plan.selectedSize
+            && !switcher.programMonitor()->image().isNull();
+    };
+    ASSERT_TRUE(test::waitUntil(streaming, std::chrono::seconds(20)));
+
+    const QString name = QStringLiteral("director-streaming-") + test::appearanceName(GetParam());
+    for (const QSize size :
+        {DirectorWindow::minimumWindowSize, DirectorWindow::defaultWindowSize, QSize(1920, 1080), QSize(2560, 1440)})
+        test::saveScreenshot(window, name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()), size);
+    window.close();
+}
 
 TEST(DirectorWindowPreviews, SimulatorStreamsReachTheTilesAndTheMonitors)
 {

@@ -32,6 +32,23 @@ TEST(DisplayText, OneLinePlacesShowEveryControlCharacterAsASpace)
         EXPECT_EQ(oneLine(c.text), c.shown) << c.text.toStdString();
 }
 
+TEST(DisplayText, WrappingNeverEndsALineInsideADottedWord)
+{
+    const QString note
+        = QStringLiteral("Current streams remain JPEG 4/5 with 1/2 fallback. H.264 activates only after a "
+                         "camera advertises it.");
+    const QString joined = joinedAtDots(note);
+    EXPECT_EQ(QString(joined).remove(QChar(0x2060)), note);
+    EXPECT_EQ(joinedAtDots(QStringLiteral("H.264, 4.5 s. Done.")), QStringLiteral("H.\u2060264, 4.\u20605 s. Done."));
+    // At every width a line may end, none ends in "H.".
+    const QFont font = textFont(TextStyle::caption);
+    for (int width = 40; width < 400; width += 3) {
+        LineLimitedLabel label(joined, font, Tone::secondary(), 20);
+        for (const QString& line : label.linesAt(width))
+            EXPECT_FALSE(line.endsWith(QStringLiteral("H."))) << width << ": " << line.toStdString();
+    }
+}
+
 TEST(DisplayText, ToolTipsShowTheirTextLiterallyAndLoadNothing)
 {
     const QString texts[] = {
