@@ -296,8 +296,11 @@ void AvahiDnsSdBackend::Engine::startResolver(AvahiResolveRecord* record)
             AvahiAddressLookup& lookup = record->lookups[i];
             lookup.record = record;
             lookup.family = families[i];
+            // Each family over its own protocol: hosts announce their IPv4
+            // addresses over IPv4 only, by default, and a resolver takes every
+            // record from the protocol its service record came over.
             lookup.resolver.reset(avahi_service_resolver_new(m_client.get(), record->service.interfaceIndex,
-                record->service.protocol, name.constData(), type.constData(), domain.constData(), lookup.family,
+                lookup.family, name.constData(), type.constData(), domain.constData(), lookup.family,
                 AvahiLookupFlags(0), &Engine::resolveCallback, &lookup));
             lookup.failed = !lookup.resolver;
         }

@@ -65,7 +65,8 @@ public:
     // `type` and `domain` with their trailing dots.
     virtual std::unique_ptr<DnsSdOperation> browse(const QString& type, const QString& domain, BrowseCallback callback)
         = 0;
-    // Resolves the service on the interface and protocol it was reported on.
+    // Resolves the service on the interface it was reported on, with the
+    // host's addresses of each family as found over that family's protocol.
     virtual std::unique_ptr<DnsSdOperation> resolve(const DnsSdService& service, ResolveCallback callback) = 0;
 };
 

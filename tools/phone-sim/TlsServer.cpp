@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,7 +15,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace orvo::phonesim {
 
@@ -147,27 +150,33 @@ TlsServer::TlsServer(const QString& address, quint16 port, const TlsIdentity& id
 {
     // A peer that hangs up mid-reply must not kill the process.
     ::signal(SIGPIPE, SIG_IGN);
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A numeric address only; an IPv6 one may carry its zone ("fe80::1%eth0").
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(address.toLatin1().constData(), std::to_string(port).c_str(), &hints, &found) != 0)
+        throw std::runtime_error("phone simulator: not an IP address: " + address.toStdString());
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, ::freeaddrinfo);
+    m_listenFd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         fail("socket");
     const int one = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr) != 1) {
-        ::close(m_listenFd);
-        throw std::runtime_error("phone simulator: not an IPv4 address: " + address.toStdString());
-    }
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 16) != 0) {
+    if (found->ai_family == AF_INET6)
+        ::setsockopt(m_listenFd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (::bind(m_listenFd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(m_listenFd, 16) != 0) {
         const int saved = errno;
         ::close(m_listenFd);
         errno = saved;
         fail("bind " + address.toStdString());
     }
-    socklen_t length = sizeof addr;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &length);
-    m_port = ntohs(addr.sin_port);
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
+    m_port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                                               : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }

@@ -61,7 +61,7 @@ private:
     bool m_reset = false;
 };
 
-// A TLS listener on one IPv4 address with a thread per connection. The
+// A TLS listener on one IPv4 or IPv6 address with a thread per connection. The
 // handler serves a whole connection (its keep-alive loop included).
 class TlsServer {
 public:

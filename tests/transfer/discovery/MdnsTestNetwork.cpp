@@ -67,16 +67,20 @@ QByteArray busConfig(const QString& socket)
 )";
 }
 
-// A daemon that sees one interface, IPv4 only, and publishes nothing but its
-// host name's address and the services it is given.
-QByteArray daemonConfig(const QString& hostName, const QString& interface, bool dbus)
+// A daemon that sees one interface and publishes nothing but its host
+// name's addresses and the services it is given.
+QByteArray daemonConfig(const QString& hostName, const QString& interface, bool dbus, bool ipv4, bool ipv6)
 {
     return "[server]\n"
            "host-name="
         + hostName.section('.', 0, 0).toUtf8()
         + "\n"
-          "use-ipv4=yes\n"
-          "use-ipv6=no\n"
+          "use-ipv4="
+        + (ipv4 ? "yes" : "no")
+        + "\n"
+          "use-ipv6="
+        + (ipv6 ? "yes" : "no")
+        + "\n"
           "allow-interfaces="
         + interface.toUtf8()
         + "\n"
@@ -186,12 +190,16 @@ void MdnsTestNetwork::stopBus()
 
 bool MdnsTestNetwork::startDaemon()
 {
-    const QString interface = m_topology == Topology::loopback ? QStringLiteral("lo") : m_pair.desktopLink();
-    return startAvahiDaemon(
-        m_daemon, m_namespace, daemonConfig(hostName(), interface, true), "avahi-daemon", "Server startup complete");
+    // Alone, the daemon keeps to IPv4 on loopback; linked, it hears the phone
+    // over both.
+    const bool linked = m_topology == Topology::linkedToPhone;
+    const QString interface = linked ? m_pair.desktopLink() : QStringLiteral("lo");
+    return startAvahiDaemon(m_daemon, m_namespace, daemonConfig(hostName(), interface, true, true, linked),
+        "avahi-daemon", "Server startup complete");
 }
 
-bool MdnsTestNetwork::startPhoneDaemon(const QString& name, const QString& type, int port, const QStringList& txt)
+bool MdnsTestNetwork::startPhoneDaemon(
+    const QString& name, const QString& type, int port, const QStringList& txt, Families families)
 {
     if (m_topology != Topology::linkedToPhone || !m_pairSetUp)
         return false;
@@ -200,8 +208,9 @@ bool MdnsTestNetwork::startPhoneDaemon(const QString& name, const QString& type,
         || !writeFile(services + QStringLiteral("/phone.service"), serviceFile(name, type, port, txt)))
         return false;
     return startAvahiDaemon(m_phoneDaemon, m_pair.cameraNamespace(),
-        daemonConfig(phoneHostName(), m_pair.cameraLink(), false), "phone avahi-daemon", "successfully established",
-        services);
+        daemonConfig(
+            phoneHostName(), m_pair.cameraLink(), false, families != Families::ipv6, families != Families::ipv4),
+        "phone avahi-daemon", "successfully established", services);
 }
 
 bool MdnsTestNetwork::startAvahiDaemon(std::unique_ptr<QProcess>& daemon, const QString& inNamespace,

@@ -58,10 +58,15 @@ public:
     static QString hostName();
 
     // Linked to a phone only. The phone's daemon announces one service of its
-    // host; returns once the service is established.
-    bool startPhoneDaemon(const QString& name, const QString& type, int port, const QStringList& txt);
+    // host, with the host's addresses of these families (the link has an
+    // IPv4 address and an IPv6 link-local one at each end); returns once the
+    // service is established.
+    enum class Families { ipv4, ipv6, both };
+    bool startPhoneDaemon(
+        const QString& name, const QString& type, int port, const QStringList& txt, Families families = Families::ipv4);
     static QString phoneHostName();
     QString phoneAddress() const { return m_pair.cameraAddress(); }
+    QString desktopLink() const { return m_pair.desktopLink(); }
     // The calling thread joins the desktop's or the phone's namespace while
     // the result lives.
     sim::NetworkNamespacePair::Entered enterDesktop() const { return m_pair.enterDesktop(); }

@@ -1,9 +1,10 @@
 // A phone found by a real avahi-daemon is paired with and downloaded from at
-// the address Avahi resolved, although its ".local" host name means nothing
-// to this computer's resolver (no mDNS name service is needed). The phone
-// lives in a network namespace of its own, announced by its own daemon over
-// multicast DNS on a veth link to the desktop's namespace (see
-// MdnsTestNetwork).
+// the address Avahi resolved (IPv4 where the phone has it, else its IPv6
+// link-local address through the desktop's end of the link), although its
+// ".local" host name means nothing to this computer's resolver: no mDNS name
+// service is needed. The phone lives in a network namespace of its own,
+// announced by its own daemon over multicast DNS on a veth link to the
+// desktop's namespace (see MdnsTestNetwork).
 
 #include "PhoneSimulator.h"
 #include "SimulatedClip.h"
@@ -20,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <net/if.h>
+
+#include <ostream>
+
 using namespace orvo;
 using namespace std::chrono_literals;
 using orvo::test::await;
@@ -31,21 +36,39 @@ namespace {
 // Generous: daemons on a loaded machine can be slow; success comes early.
 constexpr auto kDeadline = 30s;
 
+using Families = MdnsTestNetwork::Families;
+
+// Which of its addresses the phone's host announces, and where the phone
+// listens: at exactly the address the desktop must choose, so that any other
+// choice fails to connect.
+struct Case {
+    const char* name;
+    Families announced;
+    bool listensOnIPv6; // on every IPv6 address of its namespace, else on its IPv4 one
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PairingByDiscovery : public ::testing::TestWithParam<Case> { };
+
 } // namespace
 
-TEST(PairingByDiscovery, PairsLoadsTheCatalogAndDownloadsARangeAtTheResolvedAddress)
+TEST_P(PairingByDiscovery, PairsLoadsTheCatalogAndDownloadsARangeAtTheResolvedAddress)
 {
+    const Case& c = GetParam();
     MdnsTestNetwork network(MdnsTestNetwork::Topology::linkedToPhone);
     if (const QString reason = network.unavailableReason(); !reason.isEmpty())
         ORVO_SKIP_OR_FAIL("no private avahi-daemons: " << reason.toStdString());
 
-    // The phone listens on its address in its own namespace only.
     std::unique_ptr<phonesim::PhoneSimulator> phone;
     {
         const auto inPhone = network.enterPhone();
         ASSERT_TRUE(inPhone);
         phonesim::PhoneSimulatorConfig config;
-        config.address = network.phoneAddress();
+        config.address = c.listensOnIPv6 ? QStringLiteral("::") : network.phoneAddress();
         config.serviceName = QStringLiteral("Bühne Phone");
         phone = std::make_unique<phonesim::PhoneSimulator>(config);
     }
@@ -56,15 +79,27 @@ TEST(PairingByDiscovery, PairsLoadsTheCatalogAndDownloadsARangeAtTheResolvedAddr
     ASSERT_TRUE(inDesktop);
     ASSERT_TRUE(network.startBus()) << network.log();
     ASSERT_TRUE(network.startDaemon()) << network.log();
-    ASSERT_TRUE(network.startPhoneDaemon(
-        phone->config().serviceName, QStringLiteral("_orvo-transfer._tcp"), phone->port(), phone->txtRecord()))
+    ASSERT_TRUE(network.startPhoneDaemon(phone->config().serviceName, QStringLiteral("_orvo-transfer._tcp"),
+        phone->port(), phone->txtRecord(), c.announced))
         << network.log();
 
+    const auto isTheWayThere = [&](const ConnectTarget& target) {
+        if (!c.listensOnIPv6)
+            return target == ConnectTarget{network.phoneAddress().toLatin1(), 0};
+        return target.address.startsWith("[fe80:")
+            && target.scopeId == int(::if_nametoindex(network.desktopLink().toLatin1().constData()));
+    };
     const auto addresses = std::make_shared<ResolvedAddressBook>();
     LANDiscovery discovery(std::make_unique<AvahiDnsSdBackend>(100ms), kDeadline, addresses);
     const QString host = MdnsTestNetwork::phoneHostName();
-    ASSERT_TRUE(
-        waitUntil([&] { return discovery.devices().size() == 1 && addresses->find(host, phone->port()); }, kDeadline))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto target = addresses->find(host, phone->port());
+            return discovery.devices().size() == 1 && target && isTheWayThere(*target);
+        },
+        kDeadline))
+        << "devices: " << discovery.devices().size() << ", connecting to: "
+        << addresses->find(host, phone->port()).value_or(ConnectTarget{"none", 0}).address.toStdString() << "\n"
         << network.log();
 
     // The device is what the phone advertised, by name; only the way there
@@ -74,7 +109,6 @@ TEST(PairingByDiscovery, PairsLoadsTheCatalogAndDownloadsARangeAtTheResolvedAddr
     EXPECT_EQ(
         device.catalogURL.toString(), QStringLiteral("https://%1:%2/orvo/v1/catalog").arg(host).arg(phone->port()));
     EXPECT_EQ(device.certificateSHA256, phone->certificateSHA256());
-    EXPECT_EQ(addresses->find(host, phone->port()), (ConnectTarget{network.phoneAddress().toLatin1(), 0}));
 
     TransferClientConfig config;
     config.requestTimeout = kDeadline;
@@ -99,3 +133,8 @@ TEST(PairingByDiscovery, PairsLoadsTheCatalogAndDownloadsARangeAtTheResolvedAddr
     EXPECT_EQ(phone->activeSessionCount(), 0);
     EXPECT_EQ(phone->requests().size(), 4) << "pair, catalog, range, end";
 }
+
+INSTANTIATE_TEST_SUITE_P(Addresses, PairingByDiscovery,
+    ::testing::Values(Case{"IPv4", Families::ipv4, false}, Case{"IPv6LinkLocal", Families::ipv6, true},
+        Case{"IPv4BeforeIPv6", Families::both, false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
