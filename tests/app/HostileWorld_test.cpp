@@ -294,6 +294,13 @@ protected:
     QList<Scene> scenes()
     {
         QList<Scene> all;
+        for (const DirectorInspectorTab tab : allDirectorInspectorTabs())
+            all.append({"director",
+                [this, tab]() -> QWidget* {
+                    director->state().setInspectorTab(tab);
+                    return director;
+                },
+                DirectorWindow::defaultWindowSize});
         for (const LibraryDashboardTab tab : allLibraryDashboardTabs)
             all.append({"library",
                 [this, tab]() -> QWidget* {

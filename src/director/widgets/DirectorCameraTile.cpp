@@ -56,7 +56,11 @@ DirectorCameraTile::DirectorCameraTile(Clock clock, QWidget* parent)
     // window; a click leaves no focus behind.
     setFocusPolicy(Qt::TabFocus);
     m_screen = new CameraScreen(this);
-    m_screen->setOverlay([this](QPainter& painter, const QRectF& area) { paintChip(painter, area, model()); });
+    m_screen->setOverlay([this](QPainter& painter, const QRectF& area) {
+        paintChip(painter, area, model());
+        if (hasFocus())
+            paintFocusRing(painter, m_screen->pos());
+    });
 }
 
 void DirectorCameraTile::resizeEvent(QResizeEvent* event)
@@ -175,12 +179,38 @@ void DirectorCameraTile::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     const QRectF inner = parts.tile.adjusted(width / 2, width / 2, -width / 2, -width / 2);
     painter.drawRoundedRect(inner, cornerRadius - width / 2, cornerRadius - width / 2);
-    if (hasFocus()) {
-        // Where Tab has come to: dashes over the outline, the one band
-        // that the picture leaves uncovered.
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
-        painter.drawRoundedRect(parts.tile.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QPointF(0, 0));
+}
+
+void DirectorCameraTile::paintFocusRing(QPainter& painter, const QPointF& origin) const
+{
+    // Where Tab has come to: a ring inside the outline, dark under light
+    // dashes, so that it shows on any picture and is never taken for the
+    // green or red of Preview and Program.
+    const QRectF ring = layout(QRectF(rect())).tile.adjusted(4, 4, -4, -4).translated(-origin);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 0, 0, 200), 3));
+    painter.drawRoundedRect(ring, cornerRadius - 4, cornerRadius - 4);
+    painter.setPen(QPen(Qt::white, 1.5, Qt::DashLine));
+    painter.drawRoundedRect(ring, cornerRadius - 4, cornerRadius - 4);
+    painter.restore();
+}
+
+void DirectorCameraTile::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+    m_screen->update();
+}
+
+void DirectorCameraTile::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
+    m_screen->update();
 }
 
 void DirectorCameraTile::paintFrameArea(QPainter& painter, const QRectF& frame, const CameraTileModel& tile) const
@@ -266,6 +296,8 @@ void DirectorCameraTile::paintStatusBar(QPainter& painter, const QRectF& bar, co
         font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
         width = widths(font);
     }
+    // The level text gives way before the battery does.
+    width[0] = std::clamp(row.width() - minimumMeterWidth - width[1] - (gaps + 1) * barSpacing, 0.0, width[0]);
     const double texts = width[0] + width[1] + width[2];
     // The meter and the flexible space share what the texts leave.
     const double meterWidth = std::max(minimumMeterWidth, (row.width() - texts - (gaps + 1) * barSpacing) / 2);

@@ -63,11 +63,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void paintFrameArea(QPainter& painter, const QRectF& frame, const CameraTileModel& tile) const;
     static void paintChip(QPainter& painter, const QRectF& frame, const CameraTileModel& tile);
     void paintStatusBar(QPainter& painter, const QRectF& bar, const CameraTileModel& tile) const;
+    // In the coordinates of a child placed at `origin`.
+    void paintFocusRing(QPainter& painter, const QPointF& origin) const;
 
     Clock m_clock;
     LiveCamera m_camera;
