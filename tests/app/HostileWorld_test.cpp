@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
@@ -149,6 +150,10 @@ void expectNothingReadsMarkup(QWidget& window)
         }
         if (const auto* label = qobject_cast<ui::TextLabel*>(widget); label && label->elideMode() != Qt::ElideNone) {
             EXPECT_FALSE(showsControlCharacters(label->text())) << label->text().toStdString();
+        }
+        // One prominent button for both windows, with one look on and off.
+        if (const auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_TRUE(button->styleSheet().isEmpty()) << button->text().toStdString();
         }
         if (const auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
             const QAbstractItemModel& model = *view->model();

@@ -2,6 +2,7 @@
 #include "director/AudioLevelRules.h"
 #include "director/widgets/AudioMeter.h"
 #include "director/widgets/CompactAudioChannel.h"
+#include "director/widgets/DirectorColors.h"
 #include "director/widgets/FutureControl.h"
 #include "director/widgets/InspectorHeading.h"
 #include "director/widgets/PreviewStatusRow.h"
@@ -16,6 +17,7 @@
 #include "ui/TextLabel.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
@@ -189,6 +191,30 @@ TEST(CompactAudioChannel, ShowsStoredNameAndLevelsOrOffline)
         EXPECT_EQ(strip.rightMeter().value(), c.right);
         EXPECT_EQ(AudioMeter::fillTone(strip.leftMeter().value()), c.leftTone);
         EXPECT_EQ(AudioMeter::fillTone(strip.rightMeter().value()), c.rightTone);
+    }
+}
+
+TEST(CompactAudioChannel, TheLockedGainSliderIsDrawnGreyOnLightAndDarkWindows)
+{
+    const AudioChannelState channel{.id = "A", .name = "Cam A", .gain = 0.8};
+    for (const test::Appearance appearance : {test::Appearance::light, test::Appearance::dark}) {
+        SCOPED_TRACE(test::appearanceName(appearance).toStdString());
+        QWidget window;
+        // As in the Director window: its live controls carry the accent.
+        QPalette tinted = test::fusionPalette(appearance);
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            tinted.setColor(group, QPalette::Highlight, director::accentColor());
+        window.setPalette(tinted);
+        auto* strip
+            = new CompactAudioChannel(channel, cameraWithLevels(Presence::online, -20, -20), directorNow, &window);
+        showOffscreen(window, QSize(320, strip->sizeHint().height()));
+        strip->resize(window.size());
+        const QImage slider = strip->gainSlider().grab().toImage();
+        int mostSaturated = 0;
+        for (int y = 0; y < slider.height(); ++y)
+            for (int x = 0; x < slider.width(); ++x)
+                mostSaturated = std::max(mostSaturated, slider.pixelColor(x, y).hsvSaturation());
+        EXPECT_LT(mostSaturated, 60);
     }
 }
 

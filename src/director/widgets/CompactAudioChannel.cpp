@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,24 @@ protected:
     }
 };
 
+// A slider that, off, fills its groove in grey: the style fills it with the
+// highlight colour, accent or blue, which reads as live on any palette.
+class LockedSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        if (!isEnabled())
+            option.palette.setColor(QPalette::Highlight, ui::Tone::secondary().resolve(palette(), 0.4));
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    }
+};
+
 QToolButton* lockedToggle(const QString& text, QWidget* parent)
 {
     auto* toggle = new LockedToggle(parent);
@@ -77,7 +96,7 @@ CompactAudioChannel::CompactAudioChannel(
     m_right = new AudioMeter(director::silentLevelDB, this);
 
     auto* gainLabel = new ui::TextLabel(tr("GAIN"), ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary(), this);
-    m_gain = new QSlider(Qt::Horizontal, this);
+    m_gain = new LockedSlider(Qt::Horizontal, this);
     m_gain->setRange(0, gainSteps);
     m_gain->setEnabled(false);
     m_gain->setFocusPolicy(Qt::NoFocus);
