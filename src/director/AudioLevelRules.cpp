@@ -22,13 +22,20 @@ MeterColor meterColor(double levelDB)
     return MeterColor::green;
 }
 
+double shownLevelDB(double levelDB)
+{
+    return std::isnan(levelDB) ? levelDB : std::clamp(levelDB, -maximumShownLevelDB, maximumShownLevelDB);
+}
+
 QString levelText(const std::optional<LiveCamera>& camera, const QDateTime& now)
 {
     if (!camera || !camera->isOnline(now))
         return QStringLiteral("OFFLINE");
-    // Large enough for any double printed with no decimals.
-    char buffer[700];
-    std::snprintf(buffer, sizeof buffer, "L %.0f  R %.0f dB", camera->leftDB, camera->rightDB);
+    // A level is shown within +-999 dB: what a phone sends beyond that says
+    // nothing more and must not widen the strip or the tile it stands in.
+    char buffer[64];
+    std::snprintf(
+        buffer, sizeof buffer, "L %.0f  R %.0f dB", shownLevelDB(camera->leftDB), shownLevelDB(camera->rightDB));
     return QString::fromLatin1(buffer);
 }
 

@@ -22,10 +22,15 @@ enum class MeterColor { green, yellow, red };
 // Red above -6 dB, yellow above -18 dB, green otherwise (strict comparisons).
 MeterColor meterColor(double levelDB);
 
-// "L %.0f  R %.0f dB" of the camera's levels while it is listed and online,
-// "OFFLINE" otherwise. The numbers are printf's: round-half-even of the
-// binary value, and -0.4 reads "-0".
+// "L %.0f  R %.0f dB" of the camera's shown levels (below) while it is
+// listed and online, "OFFLINE" otherwise. The numbers are printf's:
+// round-half-even of the binary value, and -0.4 reads "-0".
 QString levelText(const std::optional<LiveCamera>& camera, const QDateTime& now);
+
+// A level as a text shows it: held within +-999 dB, so that what a phone
+// sends beyond that cannot widen the strip or the tile it stands in.
+inline constexpr double maximumShownLevelDB = 999;
+double shownLevelDB(double levelDB);
 
 // The left and right meter values: the camera's levels while it is listed
 // and online, silence otherwise.

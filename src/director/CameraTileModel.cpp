@@ -1,5 +1,6 @@
 #include "director/CameraTileModel.h"
 
+#include "director/AudioLevelRules.h"
 #include "director/DirectorFormat.h"
 
 #include <algorithm>
@@ -34,8 +35,9 @@ CameraTileModel CameraTileModel::make(const LiveCamera& camera, bool hasImage,
     }
 
     tile.meterValue = online ? camera.leftDB : -60.0;
-    tile.levelText
-        = online ? director::format("%.0f dB", std::max(camera.leftDB, camera.rightDB)) : QStringLiteral("OFFLINE");
+    tile.levelText = online
+        ? director::format("%.0f dB", director::shownLevelDB(std::max(camera.leftDB, camera.rightDB)))
+        : QStringLiteral("OFFLINE");
     if (online && camera.battery)
         tile.batteryText = QString::number(*camera.battery) + QLatin1Char('%');
     tile.qualityText = online ? camera.quality : QStringLiteral("\u2014");

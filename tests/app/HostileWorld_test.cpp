@@ -30,6 +30,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -175,6 +176,9 @@ bool insideScrolledContent(const QWidget& widget, const QWidget& window)
     return false;
 }
 
+// Letters every cut text keeps in sight.
+constexpr int keptLetters = 8;
+
 // Every control that shows lies inside its window and inside the widget it
 // sits in (scrolled content inside its scroll area, which scrolls no wider
 // than it shows), so that nothing is cut off or drawn over its neighbour.
@@ -196,6 +200,14 @@ void expectEverythingInside(QWidget& window, const QString& where)
                 << name << " at " << geometry.x() << "," << geometry.y() << " " << geometry.width() << "x"
                 << geometry.height() << " outside its " << nameOf(*parent).toStdString() << " of " << parent->width()
                 << "x" << parent->height();
+        }
+        // A cut text still shows its first letters: no neighbour takes all.
+        if (const auto* label = qobject_cast<ui::TextLabel*>(widget);
+            label && label->elideMode() != Qt::ElideNone && !label->text().isEmpty()) {
+            const QFontMetrics metrics(label->font());
+            EXPECT_GE(label->contentsRect().width(),
+                std::min(metrics.horizontalAdvance(label->text()), keptLetters * metrics.averageCharWidth()))
+                << name << " shows no more than " << label->width() << " px of " << label->text().toStdString();
         }
         if (!insideScrolledContent(*widget, window)) {
             const QRect inWindow(widget->mapTo(&window, QPoint(0, 0)), widget->size());
@@ -294,6 +306,13 @@ protected:
     QList<Scene> scenes()
     {
         QList<Scene> all;
+        for (const DirectorInspectorTab tab : allDirectorInspectorTabs())
+            all.append({"director",
+                [this, tab]() -> QWidget* {
+                    director->state().setInspectorTab(tab);
+                    return director;
+                },
+                DirectorWindow::defaultWindowSize});
         for (const LibraryDashboardTab tab : allLibraryDashboardTabs)
             all.append({"library",
                 [this, tab]() -> QWidget* {

@@ -230,6 +230,7 @@ TEST(CameraTile, StatusBarTexts)
         {1, -12.5, -13.5, std::nullopt, -12.5, "-12 dB", std::nullopt, "4K 30"}, // half to even
         {1, -0.4, -30, 0, -0.4, "-0 dB", QStringLiteral("0%"), "4K 30"},
         {1, -60, -80, 100, -60, "-60 dB", QStringLiteral("100%"), "4K 30"},
+        {1, 1e300, -1e300, 100, 1e300, "999 dB", QStringLiteral("100%"), "4K 30"},
         {7, -3, -1, 87, -60, "OFFLINE", std::nullopt, QStringLiteral("\u2014")},
     };
     for (const Case& c : cases) {

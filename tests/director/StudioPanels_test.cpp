@@ -107,6 +107,8 @@ TEST(AudioLevels, LevelTextIsPrintfsWholeDBOrOffline)
         {"negative zero stays", online, -0.4, 0.4, "L -0  R 0 dB", {-0.4, 0.4}},
         {"halves round to even", online, -2.5, 1.5, "L -2  R 2 dB", {-2.5, 1.5}},
         {"binary value decides", online, -0.5000001, 2.5, "L -1  R 2 dB", {-0.5000001, 2.5}},
+        // What no meter means is shown within +-999 dB; the meters take it.
+        {"beyond any level", online, 1e300, -1e300, "L 999  R -999 dB", {1e300, -1e300}},
         {"offline", liveCamera("A", Presence::offline), -12, -3, "OFFLINE", {-60, -60}},
         {"no longer listed", std::nullopt, 0, 0, "OFFLINE", {-60, -60}},
     };

@@ -37,6 +37,9 @@ public:
     QString desktopLink() const { return QStringLiteral("vd%1").arg(m_tunName.mid(2)); }
     QString cameraLink() const { return QStringLiteral("vc%1").arg(m_tunName.mid(2)); }
 
+    // Runs ip with these arguments (see NetworkNamespaces::ip).
+    bool ip(const QStringList& arguments, QString* problem = nullptr) { return m_namespaces.ip(arguments, problem); }
+
     using Entered = NetworkNamespaces::Entered;
     Entered enterDesktop() const { return Entered(m_desktop); }
     Entered enterCamera() const { return Entered(m_camera); }

@@ -2,6 +2,7 @@
 
 #include "director/AudioLevelRules.h"
 #include "director/widgets/AudioMeter.h"
+#include "ui/DisplayText.h"
 #include "ui/Surfaces.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -113,7 +114,7 @@ CompactAudioChannel::CompactAudioChannel(
 void CompactAudioChannel::setState(
     const AudioChannelState& channel, const std::optional<LiveCamera>& camera, const QDateTime& now)
 {
-    m_name->setText(channel.name);
+    m_name->setText(ui::oneLine(channel.name));
     m_level->setText(director::levelText(camera, now));
     const auto [left, right] = director::meterLevels(camera, now);
     m_left->setValue(left);

@@ -296,6 +296,8 @@ void DirectorCameraTile::paintStatusBar(QPainter& painter, const QRectF& bar, co
         font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
         width = widths(font);
     }
+    // The level text gives way before the battery does.
+    width[0] = std::clamp(row.width() - minimumMeterWidth - width[1] - (gaps + 1) * barSpacing, 0.0, width[0]);
     const double texts = width[0] + width[1] + width[2];
     // The meter and the flexible space share what the texts leave.
     const double meterWidth = std::max(minimumMeterWidth, (row.width() - texts - (gaps + 1) * barSpacing) / 2);

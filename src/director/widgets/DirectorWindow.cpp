@@ -25,8 +25,12 @@ DirectorWindow::DirectorWindow(
     // The accent of the window's controls: selections, focus and checked
     // segments.
     QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, director::accentColor());
-    tinted.setColor(QPalette::HighlightedText, Qt::white);
+    // Live controls only: a disabled slider or selection keeps the style's
+    // grey, so that it does not look switched on.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        tinted.setColor(group, QPalette::Highlight, director::accentColor());
+        tinted.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
     setPalette(tinted);
 
     m_view = new DirectorView(*m_state, this);

@@ -6,11 +6,13 @@
 #include "live/ORVOPreviewNetworkPolicy.h"
 #include "store/AppStore.h"
 #include "transfer/LANDiscovery.h"
+#include "ui/DisplayText.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,6 +20,11 @@
 namespace orvo {
 
 namespace {
+
+// Letters of the project name and of the take id that stay in sight however
+// long the other is.
+constexpr int keptProjectLetters = 12;
+constexpr int keptTakeLetters = 18;
 
 QFrame* verticalDivider(int height, QWidget* parent)
 {
@@ -81,8 +88,16 @@ void ProductionBar::refresh()
     const ProductionBarModel bar = model();
     m_dot->setTone(director::uiTone(bar.dotTone));
     m_network->setText(bar.networkState);
-    m_project->setText(bar.project);
-    m_take->setText(bar.take);
+    m_project->setText(ui::oneLine(bar.project));
+    m_take->setText(ui::oneLine(bar.take));
+    // Each keeps at least its first letters, the take id the more of them:
+    // a long name cannot push the take out of sight.
+    const QFontMetrics projectMetrics(m_project->font());
+    const QFontMetrics takeMetrics(m_take->font());
+    m_project->setMinimumWidth(std::min(projectMetrics.horizontalAdvance(m_project->text()) + 2,
+        projectMetrics.averageCharWidth() * keptProjectLetters));
+    m_take->setMinimumWidth(
+        std::min(takeMetrics.horizontalAdvance(m_take->text()) + 2, takeMetrics.averageCharWidth() * keptTakeLetters));
     m_policy->setText(bar.policy);
     m_audioNote->setText(bar.audioNote);
     m_catalogs->setText(bar.catalogs);

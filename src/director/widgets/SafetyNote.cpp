@@ -1,5 +1,6 @@
 #include "director/widgets/SafetyNote.h"
 
+#include "ui/DisplayText.h"
 #include "ui/Surfaces.h"
 #include "ui/SymbolLabel.h"
 #include "ui/TextStyle.h"
@@ -12,7 +13,8 @@ namespace orvo {
 SafetyNote::SafetyNote(const QString& icon, const QString& text, QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    m_label = new ui::SymbolLabel(icon, text, ui::textFont(ui::TextStyle::caption), ui::Tone::secondary(), true, this);
+    m_label = new ui::SymbolLabel(
+        icon, ui::joinedAtDots(text), ui::textFont(ui::TextStyle::caption), ui::Tone::secondary(), true, this);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(10, 10, 10, 10);
     box->addWidget(m_label);

@@ -7,6 +7,8 @@
 #include "director/widgets/InspectorHeading.h"
 #include "director/widgets/SafetyNote.h"
 #include "store/AppStore.h"
+#include "ui/DisplayText.h"
+#include "ui/ElidingComboBox.h"
 #include "ui/SymbolLabel.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -40,14 +42,14 @@ SessionInspector::SessionInspector(DirectorWindowState& state, QWidget* parent) 
 {
     const QString lockedHelp = QStringLiteral("Unavailable until authenticated camera pairing is implemented");
 
-    m_project = new QComboBox(this);
+    m_project = new ui::ElidingComboBox(this);
     m_project->setFixedWidth(fieldWidth);
     m_project->setAccessibleName(QStringLiteral("Project"));
     m_take = new QLineEdit(this);
     m_take->setFixedWidth(fieldWidth);
     m_take->setPlaceholderText(QStringLiteral("take-id"));
     m_take->setAccessibleName(QStringLiteral("Take"));
-    m_start = new QPushButton(this);
+    m_start = director::makeButton(QString(), QString(), this);
     director::makeProminent(m_start);
     m_start->setToolTip(QStringLiteral("Start a local edit-decision log for the selected project and take"));
 
@@ -102,13 +104,13 @@ void SessionInspector::refreshProjects()
     bool same = m_project->count() == choices.size();
     for (int i = 0; same && i < choices.size(); ++i) {
         const QVariant id = m_project->itemData(i);
-        same = m_project->itemText(i) == choices.at(i).title
+        same = m_project->itemText(i) == ui::oneLine(choices.at(i).title)
             && (id.isNull() ? !choices.at(i).projectID : choices.at(i).projectID == id.toString());
     }
     if (!same) {
         m_project->clear();
         for (const ProjectChoice& choice : choices)
-            m_project->addItem(choice.title, choice.projectID ? QVariant(*choice.projectID) : QVariant());
+            m_project->addItem(ui::oneLine(choice.title), choice.projectID ? QVariant(*choice.projectID) : QVariant());
     }
     m_project->setCurrentIndex(index);
 }

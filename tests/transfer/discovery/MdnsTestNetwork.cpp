@@ -213,6 +213,25 @@ bool MdnsTestNetwork::startPhoneDaemon(
         "phone avahi-daemon", "successfully established", services);
 }
 
+bool MdnsTestNetwork::movePhone(const QString& address)
+{
+    if (!m_pairSetUp)
+        return false;
+    const QString link = m_pair.cameraLink();
+    const QString from = phoneAddress() + QStringLiteral("/24");
+    const QString to = address + QStringLiteral("/24");
+    // The old address goes first: deleting a subnet's primary address takes
+    // the others of that subnet with it.
+    QString problem;
+    if (!m_pair.ip({"-n", m_pair.cameraNamespace(), "addr", "del", from, "dev", link}, &problem)
+        || !m_pair.ip({"-n", m_pair.cameraNamespace(), "addr", "add", to, "dev", link}, &problem)) {
+        m_log += problem.toUtf8() + '\n';
+        return false;
+    }
+    m_phoneAddress = address;
+    return true;
+}
+
 bool MdnsTestNetwork::startAvahiDaemon(std::unique_ptr<QProcess>& daemon, const QString& inNamespace,
     const QByteArray& config, const QByteArray& label, const QByteArray& readyLine, const QString& servicesFolder)
 {

@@ -65,11 +65,16 @@ public:
     bool startPhoneDaemon(
         const QString& name, const QString& type, int port, const QStringList& txt, Families families = Families::ipv4);
     static QString phoneHostName();
-    QString phoneAddress() const { return m_pair.cameraAddress(); }
+    QString phoneAddress() const { return m_phoneAddress.isEmpty() ? m_pair.cameraAddress() : m_phoneAddress; }
+    // Gives the phone's end of the link another IPv4 address of the link's
+    // /24 in place of its current one, as a phone that roams does (its
+    // daemon withdraws and announces its records again).
+    bool movePhone(const QString& address);
     QString desktopLink() const { return m_pair.desktopLink(); }
     // The calling thread joins the desktop's or the phone's namespace while
     // the result lives.
     sim::NetworkNamespacePair::Entered enterDesktop() const { return m_pair.enterDesktop(); }
+    QString desktopNamespace() const { return m_pair.desktopNamespace(); }
     sim::NetworkNamespacePair::Entered enterPhone() const { return m_pair.enterCamera(); }
     // What the bus, the daemon and the publishers wrote, for failure messages.
     std::string log();
@@ -86,6 +91,7 @@ private:
     sim::NetworkNamespaces m_namespaces; // on its own
     sim::NetworkNamespacePair m_pair; // linked to a phone
     bool m_pairSetUp = false;
+    QString m_phoneAddress; // once moved
     QString m_namespace; // the daemon's
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_daemon;
