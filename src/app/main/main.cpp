@@ -1,9 +1,9 @@
 // orvo-desktop: the Orvo desktop application.
 #include "app/LibraryLock.h"
-#include "store/AppStore.h"
 #include "app/widgets/shell/ApplicationSetup.h"
 #include "app/widgets/shell/ORVODesktopApp.h"
 #include "app/widgets/shell/QuitOnSignals.h"
+#include "store/AppStore.h"
 
 #include <QApplication>
 
