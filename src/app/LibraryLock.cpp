@@ -4,15 +4,8 @@
 
 #include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace orvo {
-
-QString LibraryLock::defaultSupportFolder()
-{
-    // The same folder as the store's own default.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Orvo");
-}
 
 LibraryLock::LibraryLock(const QString& supportFolder)
     : m_path(supportFolder + QLatin1Char('/') + fileName), m_file(std::make_unique<QLockFile>(m_path))

@@ -27,9 +27,6 @@ public:
     static inline const QString alreadyRunningText = QStringLiteral("Orvo is already running.");
     static inline const QString fileName = QStringLiteral("orvo.lock");
 
-    // The store's support folder when it has no override.
-    static QString defaultSupportFolder();
-
     // Creates `supportFolder` when missing and tries the lock once.
     explicit LibraryLock(const QString& supportFolder);
     ~LibraryLock();

@@ -89,6 +89,8 @@ public:
     // The folders really used, for the settings pane. Not created here.
     QString supportDirectory() const;
     QString recordingsDirectory() const;
+    // The support folder of a store made without an override.
+    static QString defaultSupportDirectory();
 
     // Adds a line at the front of the activity log (at most 100 lines kept,
     // newest first). Never touches errorMessage.

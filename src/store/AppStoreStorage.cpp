@@ -31,10 +31,14 @@ QString unreadableLibraryTarget(const QString& path, const Clock& clock)
 
 } // namespace
 
+QString AppStore::defaultSupportDirectory()
+{
+    return platformFolder(QStandardPaths::GenericDataLocation);
+}
+
 QString AppStore::supportDirectory() const
 {
-    return m_supportDirectoryOverride ? *m_supportDirectoryOverride
-                                      : platformFolder(QStandardPaths::GenericDataLocation);
+    return m_supportDirectoryOverride ? *m_supportDirectoryOverride : defaultSupportDirectory();
 }
 
 QString AppStore::recordingsDirectory() const

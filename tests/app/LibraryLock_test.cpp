@@ -129,10 +129,4 @@ TEST(LibraryLock, AFolderThatCannotHoldTheLockLetsTheStartGoOn)
     EXPECT_EQ(LibraryLock(blocker.fileName() + QStringLiteral("/Orvo")).state(), State::unavailable);
 }
 
-TEST(LibraryLock, TheDefaultFolderIsTheStoresOwn)
-{
-    const AppStore store(std::nullopt, std::nullopt);
-    EXPECT_EQ(LibraryLock::defaultSupportFolder(), store.supportDirectory());
-}
-
 } // namespace

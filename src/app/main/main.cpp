@@ -3,6 +3,7 @@
 #include "app/widgets/shell/ApplicationSetup.h"
 #include "app/widgets/shell/ORVODesktopApp.h"
 #include "app/widgets/shell/QuitOnSignals.h"
+#include "store/AppStore.h"
 
 #include <QApplication>
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     orvo::prepareApplication();
     // Before anything reads or writes the library, and held until the end.
-    const orvo::LibraryLock lock(orvo::LibraryLock::defaultSupportFolder());
+    const orvo::LibraryLock lock(orvo::AppStore::defaultSupportDirectory());
     if (lock.state() == orvo::LibraryLock::State::heldByAnother) {
         orvo::tellAlreadyRunning();
         return 1;
