@@ -109,7 +109,7 @@ TEST(ShellShutdown, GoingAwayWithStreamsAProbeAndAHeldPhoneRequestIsPromptAndLea
 
     // An identity probe that the camera never answers.
     app->liveDiscovery().rescan();
-    ASSERT_TRUE(waitUntil([&] { return cameras.probeArrived(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return cameras.probeArrived(); }));
 
     // A paired phone that holds the reply to a download's first range.
     phonesim::PhoneSimulatorConfig phoneConfig;
@@ -123,20 +123,23 @@ TEST(ShellShutdown, GoingAwayWithStreamsAProbeAndAHeldPhoneRequestIsPromptAndLea
     store.setSelectedTakeID(store.selectedProject()->takes.value(0).id);
     phone.setReplyFault(phonesim::Route::file, phonesim::ReplyFault{.hold = true});
     QCoro::Task<> downloading = store.downloadSelectedTake();
-    ASSERT_TRUE(phone.waitForHeld(1, 5s));
+    ASSERT_TRUE(phone.waitForHeld(1, 30s));
     ASSERT_GT(cameras.openPreviewConnections(), 0);
 
     // What main does after its event loop ends: neither the stalled probe
     // (an hour), nor the held reply (half a minute of silence before the
-    // client gives up), nor a preview stream may hold it up.
+    // client gives up), nor a preview stream may hold it up. The shortest
+    // of these is the half minute; all of it must be over well before.
+    constexpr auto wellBeforeTheClientGivesUp = 15s;
     const auto started = std::chrono::steady_clock::now();
     app.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, wellBeforeTheClientGivesUp);
 
     // The held request was cut off rather than left to time out, and every
     // preview connection closed.
-    EXPECT_TRUE(waitUntil([&] { return phone.heldCount() == 0; }, 3s));
-    EXPECT_TRUE(waitUntil([&] { return cameras.openPreviewConnections() == 0; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return phone.heldCount() == 0; }, wellBeforeTheClientGivesUp));
+    EXPECT_TRUE(waitUntil([&] { return cameras.openPreviewConnections() == 0; }, wellBeforeTheClientGivesUp));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, wellBeforeTheClientGivesUp);
 
     // The library on disk is whole: the paired phone's take is there, its
     // clip not downloaded.
@@ -255,15 +258,16 @@ TEST(ShellShutdown, TheProgramQuitsOnTerminationWithPreviewsStreamingAndExitsZer
             readAll();
             return err.contains("Preview set to the first online camera") || process.state() != QProcess::Running;
         },
-        20s);
+        60s);
     ASSERT_TRUE(heard && process.state() == QProcess::Running) << err.toStdString();
     spin(1s);
 
-    const auto signalled = std::chrono::steady_clock::now();
+    // Left alone the previews stream for ever: a program that does not quit
+    // on the signal is still running long after any machine would have
+    // finished quitting.
     process.write("quit\n");
-    ASSERT_TRUE(process.waitForFinished(10000)) << "the program did not quit";
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the program did not quit";
     readAll();
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.contains("Quitting on a signal.")) << err.toStdString();

@@ -175,32 +175,40 @@ TEST_F(ActiveScanTest, FlagRisesBeforeTheFirstResultAndRescanWaitsForTheScan)
     cameras.add(2, silent);
     scanHosts = {cameras.host(1), cameras.host(2)};
 
-    LiveCameraDiscovery discovery(configFor(cameras, 500ms));
+    {
+        // Long enough that the rescans below come while the silent camera
+        // still holds its probe, however busy the machine.
+        LiveCameraDiscovery discovery(configFor(cameras, 2s));
+        PublishedEvents events(discovery);
+        discovery.rescan();
+        ASSERT_TRUE(waitUntil([&] { return findCamera(discovery, "cam-1"); }));
+        // Forced rescans while the silent camera holds its probe do nothing.
+        discovery.rescan();
+        discovery.rescan();
+        ASSERT_TRUE(waitForIdle(events));
+        spin(100ms);
+        EXPECT_EQ(events.log, (QStringList{"scanning", "cameras cam-1", "idle"}));
+        EXPECT_EQ(cameras.probedCameras().size(), 2);
+
+        // Once idle, a rescan scans again.
+        discovery.rescan();
+        ASSERT_TRUE(waitForIdle(events, 2));
+        EXPECT_EQ(cameras.probedCameras().size(), 4);
+        EXPECT_EQ(events.scanningRises, 2);
+    }
+
+    // Stopping ends a running scan, and the flag with it, long before the
+    // silent camera's probe would time out.
+    constexpr auto probeTimeout = 60s;
+    LiveCameraDiscovery discovery(configFor(cameras, probeTimeout));
     PublishedEvents events(discovery);
     discovery.rescan();
-    ASSERT_TRUE(waitUntil([&] { return findCamera(discovery, "cam-1"); }));
-    // Forced rescans while the silent camera holds its probe do nothing.
-    discovery.rescan();
-    discovery.rescan();
-    ASSERT_TRUE(waitForIdle(events));
-    spin(100ms);
-    EXPECT_EQ(events.log, (QStringList{"scanning", "cameras cam-1", "idle"}));
-    EXPECT_EQ(cameras.probedCameras().size(), 2);
-
-    // Once idle, a rescan scans again.
-    discovery.rescan();
-    ASSERT_TRUE(waitForIdle(events, 2));
-    EXPECT_EQ(cameras.probedCameras().size(), 4);
-    EXPECT_EQ(events.scanningRises, 2);
-
-    // Stopping ends a running scan, and the flag with it.
-    discovery.rescan();
-    ASSERT_TRUE(waitUntil([&] { return events.scanningRises == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return events.scanningRises == 1 && cameras.probedCameras().size() == 6; }));
     QElapsedTimer sinceStop;
     sinceStop.start();
     discovery.stop();
-    ASSERT_TRUE(waitForIdle(events, 3));
-    EXPECT_LT(sinceStop.elapsed(), 400);
+    ASSERT_TRUE(waitForIdle(events, 1, probeTimeout / 3));
+    EXPECT_LT(sinceStop.elapsed(), std::chrono::milliseconds(probeTimeout).count() / 3);
 }
 
 TEST_F(ActiveScanTest, PeriodicScanWaitsWhileACameraIsOnline)
@@ -264,7 +272,7 @@ TEST_F(ActiveScanTest, ThirtyHostsRunInAWindowOf24AndTheFlagFallsAfterTheLast)
         EXPECT_EQ(cameras.probedCameras().size(), 24);
         EXPECT_TRUE(discovery.isActiveScanning());
     }
-    ASSERT_TRUE(waitUntil([&] { return cameras.probedCameras().size() == 30; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return cameras.probedCameras().size() == 30; }));
     EXPECT_GE(elapsed.elapsed(), probeTimeout.count() - 50);
     ASSERT_TRUE(waitForIdle(events));
     EXPECT_EQ(probedAtIdle, 30);

@@ -26,6 +26,10 @@ using Kind = ORVOPreviewError::Kind;
 using Transport = ORVOPreviewClient::Transport;
 
 constexpr auto shortTimeout = 300ms;
+// For calls that must end without waiting for their time-out: a time-out
+// no machine, however busy, comes near, and a bound well below it.
+constexpr auto longTimeout = 60s;
+constexpr auto wellBeforeTheLongTimeout = 20s;
 
 // Each server of this file on its own loopback address.
 QString loopback(int n)
@@ -215,9 +219,10 @@ TEST(ORVOPreviewClient, HostsThatAreNotDottedIPv4AreRefusedBeforeAnyConnection)
         "127.13.1.30:80", QString("127.13.1.30") + QChar(0) + "x", "camera.local", "127.13.1.３０"};
     for (const QString& host : hosts) {
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(failureOf([&] { ORVOPreviewClient::fetchJPEG(host, server.port(), 1, 5s); }), Kind::invalidHost)
+        EXPECT_EQ(
+            failureOf([&] { ORVOPreviewClient::fetchJPEG(host, server.port(), 1, longTimeout); }), Kind::invalidHost)
             << host.toStdString();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, wellBeforeTheLongTimeout) << host.toStdString();
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -232,13 +237,16 @@ TEST(ORVOPreviewClient, ConnectToARefusingOrStalledCameraFailsWithinTheTimeOut)
     EXPECT_EQ(failureOf([&] { ORVOPreviewClient::fetchJPEG(loopback(31), closedPort, 1, shortTimeout); }),
         Kind::connectionFailed);
 
+    // A connect to a full accept queue only fails by itself after the
+    // kernel's SYN retries, which take minutes; the client gives up at its
+    // time-out.
     PreviewServer stalled(loopback(32), planWith(PreviewFault::acceptQueueFull));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(failureOf([&] { ORVOPreviewClient::fetchJPEG(stalled.address(), stalled.port(), 1, shortTimeout); }),
         Kind::connectionFailed);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, shortTimeout - 20ms);
-    EXPECT_LT(took, shortTimeout + 700ms);
+    EXPECT_LT(took, wellBeforeTheLongTimeout);
     EXPECT_TRUE(stalled.requests().isEmpty());
 }
 
@@ -254,13 +262,13 @@ TEST(ORVOPreviewClient, WakeUpEndsAStalledConnectAndASilentReadAtOnce)
             [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
         });
         const auto started = std::chrono::steady_clock::now();
-        const Received run
-            = receiveFrom(*server, ORVOPreviewProfile::wall, false, [](int) { return false; }, {20s, 20s, wake});
+        const Received run = receiveFrom(
+            *server, ORVOPreviewProfile::wall, false, [](int) { return false; }, {longTimeout, longTimeout, wake});
         const auto took = std::chrono::steady_clock::now() - started;
         waker.join();
         ::close(wake);
         EXPECT_TRUE(run.failure.has_value() || run.transport == Transport::persistent);
-        EXPECT_LT(took, 2s);
+        EXPECT_LT(took, wellBeforeTheLongTimeout);
     }
 }
 

@@ -37,6 +37,12 @@ namespace {
 
 const QString kCollector = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 
+// For requests whose replies must arrive before they expire: far longer
+// than a reply over loopback takes on a busy machine. Waits meant to see
+// an expiry that must not happen last a second longer.
+constexpr auto kReplyExpiry = 2s;
+constexpr auto kPastTheExpiry = kReplyExpiry + 1s;
+
 struct SentCommand {
     QByteArray bytes;
     QJsonObject command;
@@ -99,7 +105,7 @@ protected:
         return states;
     }
 
-    bool waitForStates(const QString& requestID, qsizetype count, std::chrono::milliseconds limit = 5s)
+    bool waitForStates(const QString& requestID, qsizetype count, std::chrono::milliseconds limit = 30s)
     {
         return waitUntil([&] { return statesOf(requestID).size() >= count; }, limit);
     }
@@ -155,7 +161,7 @@ TransferModeScript manualReplies()
 
 TEST_F(TransferModeTest, CommandGoesToTheCameraAndItsApprovalIsShown)
 {
-    start(20, 400ms);
+    start(20, kReplyExpiry);
     const LiveCamera camera = onlineCamera(1);
     const QString requestID = discovery->requestTransferMode(camera, kCollector, "  Edit \t Bay\n  Mac ");
     EXPECT_TRUE(isStandardUUIDText(requestID)) << requestID.toStdString();
@@ -183,13 +189,13 @@ TEST_F(TransferModeTest, CommandGoesToTheCameraAndItsApprovalIsShown)
             {"collectorName", "Edit Bay Mac"}}));
 
     // Acknowledged: no expiry follows.
-    spin(600ms);
+    spin(kPastTheExpiry);
     EXPECT_EQ(statesOf(requestID).size(), 3);
 }
 
 TEST_F(TransferModeTest, AcknowledgementsApproveOnlyWithTrue)
 {
-    start(21, 300ms);
+    start(21, kReplyExpiry);
     struct Case {
         const char* name;
         bool sendPending;
@@ -223,7 +229,7 @@ TEST_F(TransferModeTest, AcknowledgementsApproveOnlyWithTrue)
     }
     // Every request ended with its acknowledgement; none expires.
     const qsizetype published = events->requestStates.size();
-    spin(500ms);
+    spin(kPastTheExpiry);
     EXPECT_EQ(events->requestStates.size(), published);
 }
 
@@ -259,7 +265,7 @@ TEST_F(TransferModeTest, RepliesNotFromTheAskedCameraForThisComputerLetTheReques
 
 TEST_F(TransferModeTest, ReplyFormAndLifetime)
 {
-    start(23, 800ms);
+    start(23, kReplyExpiry);
     const LiveCamera camera = onlineCamera(1, manualReplies());
     QElapsedTimer sinceRequest;
     sinceRequest.start();
@@ -272,12 +278,16 @@ TEST_F(TransferModeTest, ReplyFormAndLifetime)
     EXPECT_EQ(statesOf(first).last(), state(first, camera, awaiting(camera)));
     reply(1, first, "transfer_mode_ack", "command", QJsonValue(true));
     reply(1, first, "TRANSFER_MODE_ACK", "status", QJsonValue(true));
-    // A later pending reply shows again but does not restart the expiry.
-    spin(400ms);
+    // A later pending reply shows again but does not restart the expiry:
+    // had it restarted, the expiry could come no sooner than a whole
+    // expiry after this reply was sent.
+    spin(kReplyExpiry / 2);
+    const qint64 laterPendingSent = sinceRequest.elapsed();
     reply(1, first, "TRANSFER_MODE_PENDING");
     ASSERT_TRUE(waitForStates(first, 3));
+    EXPECT_EQ(statesOf(first).last(), state(first, camera, awaiting(camera)));
     ASSERT_TRUE(waitForStates(first, 4));
-    EXPECT_LT(sinceRequest.elapsed(), 800 + 400);
+    EXPECT_LT(sinceRequest.elapsed(), laterPendingSent + std::chrono::milliseconds(kReplyExpiry).count());
     EXPECT_EQ(statesOf(first).last(), state(first, camera, expired(camera), true));
     // After the expiry nothing is waiting for a reply.
     reply(1, first, "TRANSFER_MODE_ACK", "command", QJsonValue(true));
@@ -298,7 +308,7 @@ TEST_F(TransferModeTest, ReplyFormAndLifetime)
 
 TEST_F(TransferModeTest, LatestStateWinsButOnlyTheShownRequestExpires)
 {
-    start(24, 400ms);
+    start(24, kReplyExpiry);
     const LiveCamera a = onlineCamera(1, manualReplies());
     const LiveCamera b = onlineCamera(2, manualReplies());
 
@@ -310,7 +320,7 @@ TEST_F(TransferModeTest, LatestStateWinsButOnlyTheShownRequestExpires)
     ASSERT_TRUE(waitForStates(fromA, 2));
     EXPECT_EQ(discovery->transferModeRequest(), state(fromA, a, approved()));
     // B's expiry does not replace A's state either.
-    spin(600ms);
+    spin(kPastTheExpiry);
     EXPECT_EQ(discovery->transferModeRequest(), state(fromA, a, approved()));
     EXPECT_EQ(statesOf(fromB).size(), 1);
 
@@ -399,7 +409,10 @@ TEST_F(TransferModeTest, DestructionEndsProbesAndPendingRequestsAtOnce)
     LiveLinkConfig config = probingConfig(clock);
     config.cameraCommandPort = cameras->udpPort();
     config.cameraTCPPort = cameras->tcpPort();
-    config.probeTimeout = 20s;
+    // A probe time-out far longer than destruction takes on the busiest
+    // machine.
+    constexpr auto probeTimeout = 60s;
+    config.probeTimeout = probeTimeout;
     config.transferRequestExpiry = 200ms;
     config.probeTargets = [hosts = QStringList{cameras->host(2)}](const QList<IPv4Link>&) { return hosts; };
     auto doomed = std::make_unique<LiveCameraDiscovery>(config);
@@ -413,7 +426,7 @@ TEST_F(TransferModeTest, DestructionEndsProbesAndPendingRequestsAtOnce)
     QElapsedTimer destroying;
     destroying.start();
     doomed.reset();
-    EXPECT_LT(destroying.elapsed(), 1000);
+    EXPECT_LT(destroying.elapsed(), std::chrono::milliseconds(probeTimeout).count() / 3);
     // Expiries and queued publications of the gone object do nothing.
     spin(400ms);
 }

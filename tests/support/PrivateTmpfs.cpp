@@ -15,7 +15,9 @@ namespace orvo::test {
 
 namespace {
 
-constexpr int kStartMs = 10000;
+// Only a guard against a hang, so that a slow start on a busy machine is
+// never taken for a failure.
+constexpr int kStartMs = 60000;
 
 // Mounts, reports, then holds the namespace until its input closes (also
 // when the test process dies).

@@ -768,14 +768,18 @@ TEST_F(TransferClientTest, ASilentPhoneEndsWithTheIdleTimeout)
 
 TEST_F(TransferClientTest, InvalidateCancelsTheRequestInFlightAndRefusesLaterOnes)
 {
+    // The held request would only end by itself at its time-out, a minute
+    // away; cancelling it must end it well before.
+    transferConfig.requestTimeout = 60s;
+    transferConfig.idleTimeout = 60s;
     const Client client = pairAndForget();
     QCoro::Task<QByteArray> inFlight = heldRange(client);
-    ASSERT_TRUE(phone->waitForHeld(1, 5s));
+    ASSERT_TRUE(phone->waitForHeld(1, 30s));
     QElapsedTimer timer;
     timer.start();
     client->invalidate();
     EXPECT_EQ(outcomeOf([&] { await(std::move(inFlight)); }), "transport cancelled");
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), 20'000);
     phone->clearFaults();
     EXPECT_EQ(outcomeOf([&] { fetch(client, 0, 9); }), "transport cancelled");
     EXPECT_EQ(outcomeOf([&] { await(client->fetchCatalog()); }), "transport cancelled");

@@ -12,7 +12,9 @@ namespace orvo::test {
 namespace {
 
 constexpr int kStopWaitMs = 5000;
-constexpr int kDaemonStartMs = 15000;
+// Start-ups only guard against a hang, so that a slow start on a busy
+// machine is never taken for a failure.
+constexpr int kStartWaitMs = 60000;
 
 // One socket path per process, put into DBUS_SYSTEM_BUS_ADDRESS before any
 // client can read it.
@@ -168,10 +170,10 @@ bool MdnsTestNetwork::startBus()
     QFile::remove(busSocketPath()); // left by an earlier bus of this process
     m_bus = std::make_unique<QProcess>();
     m_bus->start(program("dbus-daemon"), {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"});
-    if (!m_bus->waitForStarted())
+    if (!m_bus->waitForStarted(kStartWaitMs))
         return false;
     // The address is printed once the bus listens.
-    QDeadlineTimer deadline(kStopWaitMs);
+    QDeadlineTimer deadline(kStartWaitMs);
     while (!m_bus->canReadLine()) {
         if (deadline.hasExpired() || m_bus->state() != QProcess::Running) {
             collect(*m_bus, "dbus-daemon");
@@ -253,10 +255,10 @@ bool MdnsTestNetwork::startAvahiDaemon(std::unique_ptr<QProcess>& daemon, const 
     daemon->start(program("ip"),
         {"netns", "exec", inNamespace, program("unshare"), "--mount", "--propagation", "private", "sh", "-c", script,
             "avahi-test", configFile, servicesFolder});
-    if (!daemon->waitForStarted())
+    if (!daemon->waitForStarted(kStartWaitMs))
         return false;
     QByteArray output;
-    QDeadlineTimer deadline(kDaemonStartMs);
+    QDeadlineTimer deadline(kStartWaitMs);
     while (!output.contains(readyLine)) {
         if (deadline.hasExpired() || daemon->state() != QProcess::Running) {
             m_log += label + " did not start:\n" + output;
