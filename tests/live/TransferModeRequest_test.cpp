@@ -280,14 +280,16 @@ TEST_F(TransferModeTest, ReplyFormAndLifetime)
     reply(1, first, "TRANSFER_MODE_ACK", "status", QJsonValue(true));
     // A later pending reply shows again but does not restart the expiry:
     // had it restarted, the expiry could come no sooner than a whole
-    // expiry after this reply was sent.
+    // expiry after this reply was sent (the bound keeps a little of that
+    // for a timer's rounding; a busy machine only delays it further).
     spin(kReplyExpiry / 2);
     const qint64 laterPendingSent = sinceRequest.elapsed();
+    const qint64 restartedExpiry = laterPendingSent + std::chrono::milliseconds(kReplyExpiry).count() - 100;
     reply(1, first, "TRANSFER_MODE_PENDING");
     ASSERT_TRUE(waitForStates(first, 3));
     EXPECT_EQ(statesOf(first).last(), state(first, camera, awaiting(camera)));
     ASSERT_TRUE(waitForStates(first, 4));
-    EXPECT_LT(sinceRequest.elapsed(), laterPendingSent + std::chrono::milliseconds(kReplyExpiry).count());
+    EXPECT_LT(sinceRequest.elapsed(), restartedExpiry);
     EXPECT_EQ(statesOf(first).last(), state(first, camera, expired(camera), true));
     // After the expiry nothing is waiting for a reply.
     reply(1, first, "TRANSFER_MODE_ACK", "command", QJsonValue(true));
