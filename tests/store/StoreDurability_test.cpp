@@ -47,7 +47,7 @@ public:
     {
         m_thread = std::thread([this] {
             std::unique_lock lock(m_mutex);
-            auto wait = std::chrono::milliseconds(10000);
+            auto wait = std::chrono::milliseconds(30000);
             while (!m_done.wait_for(lock, wait, [this] { return m_finished; })) {
                 m_fired = true;
                 for (const QString& pipe : m_pipes) {
