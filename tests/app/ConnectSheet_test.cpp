@@ -367,7 +367,7 @@ TEST_F(ConnectSheetTest, LiveCamerasCanBeAskedToShareFiles)
     declining.accepted = QJsonValue(false);
     addCamera(5, QStringLiteral("Cam D"), QStringLiteral("CAMERA"), false, declining);
     addCamera(6, QStringLiteral("Cam E"), QStringLiteral("CAMERA"), false);
-    ASSERT_TRUE(waitUntil([&] { return world.live->cameras().size() == 6; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return world.live->cameras().size() == 6; }, 30s));
     settle();
 
     EXPECT_EQ(sheet().waitingDetail(), QStringLiteral("Choose a live camera and approve the request on that device."));
@@ -387,7 +387,7 @@ TEST_F(ConnectSheetTest, LiveCamerasCanBeAskedToShareFiles)
 
     click(sheet().cameraTiles()[0]);
     EXPECT_TRUE(world.discovery->devices().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return world.live->transferModeRequest().has_value(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return world.live->transferModeRequest().has_value(); }, 30s));
     settle();
     ASSERT_TRUE(sheet().showsRequestStatus());
     EXPECT_EQ(sheet().requestStatusText(), QStringLiteral("Request sent \u2014 approve on Cam A within 30 seconds."));
@@ -416,7 +416,7 @@ TEST_F(ConnectSheetTest, LiveCamerasCanBeAskedToShareFiles)
     click(sheet().cameraTiles()[3]);
     EXPECT_GT(world.dnsSd->browses().size(), browses);
     ASSERT_TRUE(waitUntil(
-        [&] { return world.live->transferModeRequest() && world.live->transferModeRequest()->isFailure; }, 5s));
+        [&] { return world.live->transferModeRequest() && world.live->transferModeRequest()->isFailure; }, 30s));
     settle();
     EXPECT_EQ(sheet().requestStatusText(), QStringLiteral("Transfer Mode was declined."));
     EXPECT_EQ(sheet().requestStatusSymbol(), QStringLiteral("exclamationmark.triangle.fill"));

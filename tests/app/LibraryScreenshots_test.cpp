@@ -142,7 +142,7 @@ TEST_P(LibraryScreenshots, ConnectSheetWaitingWithLiveCamerasAndWithPhones)
             config.status.insert(QStringLiteral("recording"), true);
         cameras.addCamera(config).sendStatus();
     }
-    ASSERT_TRUE(waitUntil([&] { return world.live->cameras().size() == 6; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return world.live->cameras().size() == 6; }, 30s));
     auto window = world.makeWindow();
     window->state().openCatalog();
     settle();

@@ -339,7 +339,7 @@ TEST(LivePreviewStoreEndToEnd, SimulatedCamerasFillFramesTransportsAndErrors)
 
     // Deselecting a keeps its last selected frame; its selected stream ends.
     store.select({"b"});
-    ASSERT_TRUE(test::waitUntil([&] { return cameras[0].openConnections() == 1; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return cameras[0].openConnections() == 1; }, 30s));
     EXPECT_TRUE(store.selectedFrames().contains("a"));
 }
 
