@@ -19,7 +19,6 @@ namespace {
 // sees it one unit in the last place lower, far beyond any real measure.
 QByteArray guardInt64Minimum(const QByteArray& bytes)
 {
-    static const QByteArray exactMinimum = QByteArrayLiteral("-9223372036854775808");
     QByteArray out;
     qsizetype copiedUpTo = 0;
     bool inString = false;
@@ -50,13 +49,7 @@ QByteArray guardInt64Minimum(const QByteArray& bytes)
         const QByteArray token = bytes.mid(i, end - i);
         const double value = std::strtod(token.constData(), nullptr);
         if (value == static_cast<double>(std::numeric_limits<qint64>::min())) {
-            bool exact = token == exactMinimum;
-            if (!exact && token.startsWith(exactMinimum + '.')) {
-                exact = true;
-                for (qsizetype k = exactMinimum.size() + 1; k < token.size(); ++k)
-                    exact = exact && token.at(k) == '0';
-            }
-            if (!exact) {
+            if (!json::isExactInt64Minimum(std::string_view(token.constData(), std::size_t(token.size())))) {
                 if (out.isEmpty())
                     out.reserve(n + 16);
                 out.append(bytes.constData() + copiedUpTo, i - copiedUpTo);
@@ -75,6 +68,20 @@ QByteArray guardInt64Minimum(const QByteArray& bytes)
 } // namespace
 
 namespace json {
+
+bool isExactInt64Minimum(std::string_view token)
+{
+    constexpr std::string_view exactMinimum = "-9223372036854775808";
+    if (!token.starts_with(exactMinimum))
+        return false;
+    std::string_view rest = token.substr(exactMinimum.size());
+    if (rest.empty())
+        return true;
+    if (rest.front() != '.')
+        return false;
+    rest.remove_prefix(1);
+    return rest.find_first_not_of('0') == std::string_view::npos;
+}
 
 std::optional<qint64> exactInt64(const QJsonValue& value)
 {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 namespace orvo {
 
@@ -98,6 +99,11 @@ namespace json {
 // The exact int64 value of a JSON number, or nothing when it is not a whole
 // number inside the signed 64-bit range.
 std::optional<qint64> exactInt64(const QJsonValue& value);
+
+// True for a number token that spells -2^63 exactly, with at most a
+// fraction of zeros: the only token of that double value that Qt's reader
+// may keep as the integer minimum.
+bool isExactInt64Minimum(std::string_view token);
 
 // Parses bytes whose top level must be a JSON object, under the same number
 // rules as parseDocument; no value for anything else. For peers whose

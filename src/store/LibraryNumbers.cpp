@@ -1,5 +1,7 @@
 #include "store/LibraryNumbers.h"
 
+#include "model/JsonReader.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,25 +9,9 @@ namespace orvo::library_codec::numbers {
 
 namespace {
 
-constexpr std::string_view exactMinimum = "-9223372036854775808";
 constexpr double twoTo63 = 9223372036854775808.0;
 // Far below what Qt's converter reads digit for digit.
 constexpr std::size_t longestToken = 256;
-
-// Qt's reader keeps -2^63 only when it is spelt exactly (the general
-// reader guards against Qt folding nearby values into it).
-bool isExactMinimum(std::string_view token)
-{
-    if (!token.starts_with(exactMinimum))
-        return false;
-    std::string_view rest = token.substr(exactMinimum.size());
-    if (rest.empty())
-        return true;
-    if (rest.front() != '.')
-        return false;
-    rest.remove_prefix(1);
-    return rest.find_first_not_of('0') == std::string_view::npos;
-}
 
 bool hasNonZeroDigit(std::string_view token)
 {
@@ -49,7 +35,9 @@ std::optional<double> doubleOf(std::string_view token)
     // Underflow, and zero spelt with an exponent, are Qt's converter's call.
     if (value == 0 && (hasNonZeroDigit(token) || token.find_first_of("eE") != std::string_view::npos))
         return std::nullopt;
-    if (value == -twoTo63 && !isExactMinimum(token))
+    // Qt's reader keeps -2^63 only when it is spelt exactly (the general
+    // reader guards against Qt folding nearby values into it).
+    if (value == -twoTo63 && !json::isExactInt64Minimum(token))
         return std::nullopt;
     return value;
 }

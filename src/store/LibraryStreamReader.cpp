@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace orvo::library_codec {
@@ -21,53 +22,100 @@ enum class Kind { Library, Project, Take, Clip, Anchor };
 
 enum class Type { Text, OptionalText, OptionalInteger, OptionalFlag, Number, List };
 
+template <typename>
+struct MemberOf;
+template <typename R, typename V>
+struct MemberOf<V R::*> {
+    using Record = R;
+    using Value = V;
+};
+
+template <typename>
+constexpr bool isList = false;
+template <typename T>
+constexpr bool isList<QList<T>> = true;
+
+template <typename Value>
+constexpr Type typeOf()
+{
+    if constexpr (std::is_same_v<Value, QString>)
+        return Type::Text;
+    else if constexpr (std::is_same_v<Value, std::optional<QString>>)
+        return Type::OptionalText;
+    else if constexpr (std::is_same_v<Value, std::optional<qint64>>)
+        return Type::OptionalInteger;
+    else if constexpr (std::is_same_v<Value, std::optional<bool>>)
+        return Type::OptionalFlag;
+    else if constexpr (std::is_same_v<Value, double>)
+        return Type::Number;
+    else {
+        static_assert(isList<Value>, "a member of a type the document has no rule for");
+        return Type::List; // the next kind's records
+    }
+}
+
+template <auto member>
+void* slotOf(void* record)
+{
+    return &(static_cast<typename MemberOf<decltype(member)>::Record*>(record)->*member);
+}
+
 struct Field {
     std::string_view key;
     Type type;
+    // The member in its record, of the C++ type that `type` names.
+    void* (*slot)(void* record);
 };
 
+// A member's type gives the value it takes.
+template <auto member>
+constexpr Field field(std::string_view key)
+{
+    return Field{key, typeOf<typename MemberOf<decltype(member)>::Value>(), slotOf<member>};
+}
+
 // In the order the writer emits them, so that the next key is found first.
-constexpr std::array libraryFields{Field{"projects", Type::List}};
+constexpr std::array libraryFields{field<&ORVOLibrary::projects>("projects")};
 constexpr std::array projectFields{
-    Field{"id", Type::Text},
-    Field{"name", Type::Text},
-    Field{"revision", Type::OptionalInteger},
-    Field{"takes", Type::List},
+    field<&ORVOProject::id>("id"),
+    field<&ORVOProject::name>("name"),
+    field<&ORVOProject::revision>("revision"),
+    field<&ORVOProject::takes>("takes"),
 };
 constexpr std::array takeFields{
-    Field{"clips", Type::List},
-    Field{"createdAt", Type::OptionalText},
-    Field{"id", Type::Text},
-    Field{"projectNameAtCapture", Type::OptionalText},
-    Field{"projectRevisionAtCapture", Type::OptionalInteger},
-    Field{"referenceCameraId", Type::OptionalText},
-    Field{"sourceManifestPath", Type::OptionalText},
-    Field{"timelineFPS", Type::Text},
+    field<&ORVOTake::clips>("clips"),
+    field<&ORVOTake::createdAt>("createdAt"),
+    field<&ORVOTake::id>("id"),
+    field<&ORVOTake::projectNameAtCapture>("projectNameAtCapture"),
+    field<&ORVOTake::projectRevisionAtCapture>("projectRevisionAtCapture"),
+    field<&ORVOTake::referenceCameraId>("referenceCameraId"),
+    field<&ORVOTake::sourceManifestPath>("sourceManifestPath"),
+    field<&ORVOTake::timelineFPS>("timelineFPS"),
 };
 constexpr std::array clipFields{
-    Field{"anchorMeaning", Type::OptionalText},
-    Field{"anchors", Type::List},
-    Field{"cameraId", Type::Text},
-    Field{"deviceId", Type::OptionalText},
-    Field{"deviceName", Type::OptionalText},
-    Field{"fileName", Type::Text},
-    Field{"hasAudio", Type::OptionalFlag},
-    Field{"hasVideo", Type::OptionalFlag},
-    Field{"id", Type::Text},
-    Field{"localPath", Type::OptionalText},
-    Field{"mediaKind", Type::OptionalText},
-    Field{"originCatalogRevision", Type::OptionalInteger},
-    Field{"remoteURL", Type::OptionalText},
-    Field{"sha256", Type::Text},
-    Field{"sizeBytes", Type::OptionalInteger},
-    Field{"timingSidecarSHA256", Type::OptionalText},
-    Field{"timingSidecarURL", Type::OptionalText},
+    field<&ORVOClip::anchorMeaning>("anchorMeaning"),
+    field<&ORVOClip::anchors>("anchors"),
+    field<&ORVOClip::cameraId>("cameraId"),
+    field<&ORVOClip::deviceId>("deviceId"),
+    field<&ORVOClip::deviceName>("deviceName"),
+    field<&ORVOClip::fileName>("fileName"),
+    field<&ORVOClip::hasAudio>("hasAudio"),
+    field<&ORVOClip::hasVideo>("hasVideo"),
+    field<&ORVOClip::id>("id"),
+    field<&ORVOClip::localPath>("localPath"),
+    field<&ORVOClip::mediaKind>("mediaKind"),
+    field<&ORVOClip::originCatalogRevision>("originCatalogRevision"),
+    field<&ORVOClip::remoteURL>("remoteURL"),
+    field<&ORVOClip::sha256>("sha256"),
+    field<&ORVOClip::sizeBytes>("sizeBytes"),
+    field<&ORVOClip::timingSidecarSHA256>("timingSidecarSHA256"),
+    field<&ORVOClip::timingSidecarURL>("timingSidecarURL"),
 };
 constexpr std::array anchorFields{
-    Field{"confidence", Type::Number},
-    Field{"reference_seconds", Type::Number},
-    Field{"source_seconds", Type::Number},
-    Field{"uncertainty_ms", Type::Number},
+    field<&TimingAnchor::confidence>("confidence"),
+    field<&TimingAnchor::referenceSeconds>("reference_seconds"),
+    field<&TimingAnchor::sourceSeconds>("source_seconds"),
+    field<&TimingAnchor::uncertaintyMs>("uncertainty_ms"),
 };
 
 struct FieldTable {
@@ -98,7 +146,7 @@ constexpr int maximumDepth = 256;
 struct Frame {
     Kind kind;
     bool isList;
-    void* record = nullptr;
+    void* record = nullptr; // for a list, the QList itself
     int field = -1; // the member whose value comes next; -1 for an unknown key
     int lastField = -1;
     std::uint32_t seen = 0;
@@ -128,7 +176,7 @@ public:
             return true;
         if (expectedType() != Type::OptionalFlag)
             return false;
-        *flagSlot() = value;
+        *slot<std::optional<bool>>() = value;
         return true;
     }
 
@@ -141,13 +189,13 @@ public:
         switch (expectedType()) {
         case Type::OptionalInteger:
             if (const auto value = numbers::integerValue(text)) {
-                *integerSlot() = *value;
+                *slot<std::optional<qint64>>() = *value;
                 return true;
             }
             return false;
         case Type::Number:
             if (const auto value = numbers::numberValue(text)) {
-                *numberSlot() = *value;
+                *slot<double>() = *value;
                 return true;
             }
             return false;
@@ -173,9 +221,9 @@ public:
         }
         QString value = QString::fromUtf8(text, qsizetype(length));
         if (type == Type::Text)
-            *textSlot() = std::move(value);
+            *slot<QString>() = std::move(value);
         else
-            *optionalTextSlot() = std::move(value);
+            *slot<std::optional<QString>>() = std::move(value);
         return true;
     }
 
@@ -244,8 +292,8 @@ public:
             return true;
         if (m_stack.back().isList || expectedType() != Type::List)
             return false;
-        const Frame& owner = m_stack.back();
-        m_stack.push_back(Frame{Kind(int(owner.kind) + 1), true, owner.record});
+        const Kind kind = Kind(int(m_stack.back().kind) + 1);
+        m_stack.push_back(Frame{kind, true, slot<void>()});
         return true;
     }
 
@@ -312,117 +360,25 @@ private:
     {
         switch (list.kind) {
         case Kind::Project:
-            return appended(static_cast<ORVOLibrary*>(list.record)->projects);
+            return appended(*static_cast<QList<ORVOProject>*>(list.record));
         case Kind::Take:
-            return appended(static_cast<ORVOProject*>(list.record)->takes);
+            return appended(*static_cast<QList<ORVOTake>*>(list.record));
         case Kind::Clip:
-            return appended(static_cast<ORVOTake*>(list.record)->clips);
+            return appended(*static_cast<QList<ORVOClip>*>(list.record));
         case Kind::Anchor:
-            return appended(static_cast<ORVOClip*>(list.record)->anchors);
+            return appended(*static_cast<QList<TimingAnchor>*>(list.record));
         case Kind::Library:
             break;
         }
         Q_UNREACHABLE();
     }
 
-    const Frame& frame() const { return m_stack.back(); }
-    std::string_view key() const { return tables[std::size_t(frame().kind)].fields[frame().field].key; }
-
-    QString* textSlot()
+    // The member whose value comes next.
+    template <typename T>
+    T* slot() const
     {
-        void* record = frame().record;
-        const std::string_view k = key();
-        switch (frame().kind) {
-        case Kind::Project: {
-            auto* project = static_cast<ORVOProject*>(record);
-            return k == "id" ? &project->id : &project->name;
-        }
-        case Kind::Take: {
-            auto* take = static_cast<ORVOTake*>(record);
-            return k == "id" ? &take->id : &take->timelineFPS;
-        }
-        case Kind::Clip: {
-            auto* clip = static_cast<ORVOClip*>(record);
-            if (k == "id")
-                return &clip->id;
-            if (k == "cameraId")
-                return &clip->cameraId;
-            if (k == "fileName")
-                return &clip->fileName;
-            return &clip->sha256;
-        }
-        default:
-            Q_UNREACHABLE();
-        }
-    }
-
-    std::optional<QString>* optionalTextSlot()
-    {
-        void* record = frame().record;
-        const std::string_view k = key();
-        if (frame().kind == Kind::Take) {
-            auto* take = static_cast<ORVOTake*>(record);
-            if (k == "projectNameAtCapture")
-                return &take->projectNameAtCapture;
-            if (k == "createdAt")
-                return &take->createdAt;
-            if (k == "referenceCameraId")
-                return &take->referenceCameraId;
-            return &take->sourceManifestPath;
-        }
-        Q_ASSERT(frame().kind == Kind::Clip);
-        auto* clip = static_cast<ORVOClip*>(record);
-        if (k == "localPath")
-            return &clip->localPath;
-        if (k == "remoteURL")
-            return &clip->remoteURL;
-        if (k == "anchorMeaning")
-            return &clip->anchorMeaning;
-        if (k == "mediaKind")
-            return &clip->mediaKind;
-        if (k == "timingSidecarURL")
-            return &clip->timingSidecarURL;
-        if (k == "timingSidecarSHA256")
-            return &clip->timingSidecarSHA256;
-        if (k == "deviceId")
-            return &clip->deviceId;
-        return &clip->deviceName;
-    }
-
-    std::optional<qint64>* integerSlot()
-    {
-        void* record = frame().record;
-        switch (frame().kind) {
-        case Kind::Project:
-            return &static_cast<ORVOProject*>(record)->revision;
-        case Kind::Take:
-            return &static_cast<ORVOTake*>(record)->projectRevisionAtCapture;
-        case Kind::Clip: {
-            auto* clip = static_cast<ORVOClip*>(record);
-            return key() == "sizeBytes" ? &clip->sizeBytes : &clip->originCatalogRevision;
-        }
-        default:
-            Q_UNREACHABLE();
-        }
-    }
-
-    std::optional<bool>* flagSlot()
-    {
-        auto* clip = static_cast<ORVOClip*>(frame().record);
-        return key() == "hasVideo" ? &clip->hasVideo : &clip->hasAudio;
-    }
-
-    double* numberSlot()
-    {
-        auto* anchor = static_cast<TimingAnchor*>(frame().record);
-        const std::string_view k = key();
-        if (k == "source_seconds")
-            return &anchor->sourceSeconds;
-        if (k == "reference_seconds")
-            return &anchor->referenceSeconds;
-        if (k == "confidence")
-            return &anchor->confidence;
-        return &anchor->uncertaintyMs;
+        const Frame& frame = m_stack.back();
+        return static_cast<T*>(tables[std::size_t(frame.kind)].fields[frame.field].slot(frame.record));
     }
 
     std::vector<Frame> m_stack;

@@ -368,7 +368,9 @@ TEST_P(HostileWorld, NoWindowReadsMarkupGrowsPastItsDefaultSizeOrCutsAControl)
         const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
         EXPECT_LE(minimum.width(), scene.defaultSize.width()) << scene.name;
         EXPECT_LE(minimum.height(), scene.defaultSize.height()) << scene.name;
-        for (const QSize size : {scene.defaultSize.boundedTo(window->maximumSize()), minimum}) {
+        // Default, a full-HD screen and the smallest size the window allows.
+        const QSize large = QSize(1920, 1080).expandedTo(scene.defaultSize).boundedTo(window->maximumSize());
+        for (const QSize size : {scene.defaultSize.boundedTo(window->maximumSize()), large, minimum}) {
             window->resize(size);
             settle();
             const QString where

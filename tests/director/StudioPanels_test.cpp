@@ -3,6 +3,7 @@
 #include "director/widgets/AudioMeter.h"
 #include "director/widgets/CompactAudioChannel.h"
 #include "director/widgets/DirectorColors.h"
+#include "director/widgets/DirectorPainting.h"
 #include "director/widgets/FutureControl.h"
 #include "director/widgets/InspectorHeading.h"
 #include "director/widgets/PreviewStatusRow.h"
@@ -15,10 +16,12 @@
 #include "ui/SymbolImage.h"
 #include "ui/SymbolLabel.h"
 #include "ui/TextLabel.h"
+#include "ui/TextStyle.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -371,6 +374,41 @@ TEST(StudioPanels, ReviewScreenshots)
         row->addWidget(inspector);
         test::saveScreenshot(
             sheet, QStringLiteral("director-studio-panels-") + test::appearanceName(appearance), QSize(760, 560));
+    }
+}
+
+TEST(DirectorPainting, AFittedTextWithLineBreaksIsPaintedAsOneLineWithSpaces)
+{
+    const QFont font = ui::textFont(ui::TextStyle::caption, true);
+    const QRectF row(10, 40, 600, QFontMetricsF(font).height());
+    const auto paint = [&](const QString& text) {
+        QImage image(620, 120, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        director::paintFittedText(painter, row, text, font, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
+        return image;
+    };
+    struct Case {
+        QString name;
+        QString shownAs;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Night\nshoot"), QStringLiteral("Night shoot")},
+        {QStringLiteral("Night\u2028end"), QStringLiteral("Night end")},
+        {QStringLiteral("Night\u2029end"), QStringLiteral("Night end")},
+        {QStringLiteral("Night\nshoot\r\non the\tpier\u2028end"), QStringLiteral("Night shoot  on the pier end")},
+    };
+    for (const Case& c : cases) {
+        const QImage image = paint(c.name);
+        EXPECT_EQ(image, paint(c.shownAs)) << c.name.toStdString();
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            if (y >= row.top() - 1 && y <= row.bottom() + 1)
+                continue;
+            for (int x = 0; x < image.width(); ++x)
+                outside += qRed(image.pixel(x, y)) > 64;
+        }
+        EXPECT_EQ(outside, 0) << c.name.toStdString();
     }
 }
 

@@ -13,12 +13,11 @@ QPushButton* makeButton(const QString& label, const QString& symbolName, QWidget
     return new ui::SymbolButton(label, symbolName, parent);
 }
 
-void makeProminent(QPushButton* button)
+QPushButton* makeProminentButton(const QString& label, const QString& symbolName, QWidget* parent)
 {
-    // The shared prominent button, as in the library: the same look on and
-    // off. Every Director button is made by makeButton.
-    if (auto* symbolButton = qobject_cast<ui::SymbolButton*>(button))
-        symbolButton->setProminent(accentColor());
+    auto* button = new ui::SymbolButton(label, symbolName, parent);
+    button->setProminent(accentColor());
+    return button;
 }
 
 void makeLarge(QPushButton* button)

@@ -45,8 +45,7 @@ DirectorHeader::DirectorHeader(DirectorWindowState& state, QWidget* parent) : QW
     m_planPill = new ui::StatusPill(QString(), ui::Tone::secondary(), this);
     m_scan = director::makeButton(QStringLiteral("Scan"), QStringLiteral("arrow.clockwise"), this);
     m_scan->setToolTip(QStringLiteral("Scan the local network for Orvo cameras"));
-    m_library = director::makeButton(QStringLiteral("Library"), QStringLiteral("film.stack"), this);
-    director::makeProminent(m_library);
+    m_library = director::makeProminentButton(QStringLiteral("Library"), QStringLiteral("film.stack"), this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -27,7 +26,7 @@ bool isReturn(const QKeyEvent& key)
 
 } // namespace
 
-DirectorKeyboard::DirectorKeyboard(QWidget& window, QAction& cut) : QObject(&window), m_window(window), m_cut(cut)
+DirectorKeyboard::DirectorKeyboard(QWidget& window) : QObject(&window), m_window(window)
 {
     qApp->installEventFilter(this);
     tabFocusOnly(&m_window);

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-class QAction;
 class QWidget;
 
 namespace orvo {
@@ -12,15 +11,16 @@ namespace orvo {
 // - a click never leaves keyboard focus on a control: controls take focus by
 //   Tab only, and a click anywhere but in a text field takes the focus away
 //   from wherever it was;
-// - Space never presses a focused control; it runs `cut` (when enabled) and
-//   otherwise does nothing; a text field still types it;
+// - Space never presses a focused control; it reaches the window's CUT
+//   shortcut (which runs when enabled) and otherwise does nothing; a text
+//   field still types it;
 // - Return or Enter presses the focused button, or opens the focused picker.
 // Watches the application's events, since a key goes to the focused control
 // before any of its parents.
 class DirectorKeyboard : public QObject {
     Q_OBJECT
 public:
-    DirectorKeyboard(QWidget& window, QAction& cut);
+    explicit DirectorKeyboard(QWidget& window);
 
     // Whether `widget` takes typed text (and so its spaces and clicks).
     static bool takesText(const QWidget* widget);
@@ -33,7 +33,6 @@ private:
     void tabFocusOnly(QWidget* widget) const;
 
     QWidget& m_window;
-    QAction& m_cut;
 };
 
 } // namespace orvo

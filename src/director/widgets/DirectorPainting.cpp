@@ -1,5 +1,6 @@
 #include "director/widgets/DirectorPainting.h"
 
+#include "ui/DisplayText.h"
 #include "ui/Icons.h"
 
 #include <QFontMetricsF>
@@ -29,15 +30,17 @@ double paintFittedText(QPainter& painter, const QRectF& rect, const QString& tex
 {
     if (text.isEmpty() || rect.width() <= 0)
         return 0;
+    // Qt breaks a line at U+2028 even for a single-line draw.
+    const QString line = ui::oneLine(text);
     QFont fitted = font;
-    double width = textWidth(font, text);
+    double width = textWidth(font, line);
     if (width > rect.width() && minimumScale < 1.0) {
         const double scale = std::max(minimumScale, rect.width() / width);
         fitted.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
-        width = textWidth(fitted, text);
+        width = textWidth(fitted, line);
     }
     const QFontMetricsF metrics(fitted);
-    const QString shown = width > rect.width() ? metrics.elidedText(text, Qt::ElideRight, rect.width()) : text;
+    const QString shown = width > rect.width() ? metrics.elidedText(line, Qt::ElideRight, rect.width()) : line;
     painter.save();
     painter.setFont(fitted);
     painter.setPen(color);

@@ -4,7 +4,6 @@
 #include "director/widgets/DirectorKeyboard.h"
 #include "director/widgets/DirectorView.h"
 #include "director/widgets/DirectorWindowLifecycle.h"
-#include "director/widgets/SwitcherPanel.h"
 #include "live/LivePreviewStore.h"
 
 #include <QVBoxLayout>
@@ -38,7 +37,7 @@ DirectorWindow::DirectorWindow(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     new DirectorWindowLifecycle(*this, *m_state);
-    new DirectorKeyboard(*this, *m_view->switcher()->cutAction());
+    new DirectorKeyboard(*this);
 }
 
 DirectorWindow::~DirectorWindow()

@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -25,6 +27,14 @@ namespace {
 // long the other is.
 constexpr int keptProjectLetters = 12;
 constexpr int keptTakeLetters = 18;
+
+// A cut label's least width: its first `letters` letters, or all of a
+// shorter text.
+void keepFirstLetters(ui::TextLabel& label, int letters)
+{
+    const QFontMetrics metrics(label.font());
+    label.setMinimumWidth(std::min(metrics.horizontalAdvance(label.text()) + 2, metrics.averageCharWidth() * letters));
+}
 
 QFrame* verticalDivider(int height, QWidget* parent)
 {
@@ -92,12 +102,8 @@ void ProductionBar::refresh()
     m_take->setText(ui::oneLine(bar.take));
     // Each keeps at least its first letters, the take id the more of them:
     // a long name cannot push the take out of sight.
-    const QFontMetrics projectMetrics(m_project->font());
-    const QFontMetrics takeMetrics(m_take->font());
-    m_project->setMinimumWidth(std::min(projectMetrics.horizontalAdvance(m_project->text()) + 2,
-        projectMetrics.averageCharWidth() * keptProjectLetters));
-    m_take->setMinimumWidth(
-        std::min(takeMetrics.horizontalAdvance(m_take->text()) + 2, takeMetrics.averageCharWidth() * keptTakeLetters));
+    keepFirstLetters(*m_project, keptProjectLetters);
+    keepFirstLetters(*m_take, keptTakeLetters);
     m_policy->setText(bar.policy);
     m_audioNote->setText(bar.audioNote);
     m_catalogs->setText(bar.catalogs);

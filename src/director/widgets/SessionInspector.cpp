@@ -49,8 +49,7 @@ SessionInspector::SessionInspector(DirectorWindowState& state, QWidget* parent) 
     m_take->setFixedWidth(fieldWidth);
     m_take->setPlaceholderText(QStringLiteral("take-id"));
     m_take->setAccessibleName(QStringLiteral("Take"));
-    m_start = director::makeButton(QString(), QString(), this);
-    director::makeProminent(m_start);
+    m_start = director::makeProminentButton(QString(), QString(), this);
     m_start->setToolTip(QStringLiteral("Start a local edit-decision log for the selected project and take"));
 
     auto* rows = new QFormLayout;

@@ -46,8 +46,7 @@ SwitcherPanel::SwitcherPanel(DirectorWindowState& state, QWidget* parent) : QWid
     addAction(m_cutAction);
     connect(m_cutAction, &QAction::triggered, this, [this] { director::perform(m_state, DirectorTransition::cut); });
 
-    m_cut = director::makeButton(QStringLiteral("CUT"), QString(), this);
-    director::makeProminent(m_cut);
+    m_cut = director::makeProminentButton(QStringLiteral("CUT"), QString(), this);
     director::makeLarge(m_cut);
     m_cut->setToolTip(QStringLiteral("Put the Preview camera on Program immediately and log the edit"));
     connect(m_cut, &QPushButton::clicked, m_cutAction, &QAction::trigger);
