@@ -43,7 +43,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 using namespace orvo;
@@ -443,11 +442,8 @@ TEST(WindowTitles, ShownOnTheDisplay)
 TEST(WindowTitles, AreExactlyTheProductsNamesAsTheWindowSystemShowsThem)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
-        if (std::getenv("CI"))
-            FAIL() << "CI must have xvfb-run and xprop (scripts/install-deps)";
-        GTEST_SKIP() << "needs xvfb-run and xprop";
-    }
+        || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        ORVO_SKIP_OR_FAIL("needs xvfb-run and xprop (scripts/install-deps)");
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORVO_WINDOW_TITLES_CHILD"), QStringLiteral("1"));
