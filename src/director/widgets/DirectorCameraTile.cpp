@@ -52,9 +52,6 @@ DirectorCameraTile::DirectorCameraTile(Clock clock, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::PointingHandCursor);
-    // Reached with Tab and picked with Return, like every control of the
-    // window; a click leaves no focus behind.
-    setFocusPolicy(Qt::TabFocus);
     m_screen = new CameraScreen(this);
     m_screen->setOverlay([this](QPainter& painter, const QRectF& area) {
         paintChip(painter, area, model());
