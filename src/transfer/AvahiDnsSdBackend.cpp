@@ -76,7 +76,6 @@ struct AvahiResolveRecord;
 // host has IPv6 ones too (a single resolver yields whichever came first).
 struct AvahiAddressLookup {
     AvahiResolveRecord* record = nullptr;
-    AvahiProtocol family = AVAHI_PROTO_UNSPEC;
     ResolverPointer resolver;
     std::optional<DnsSdResolution> found; // its latest result, one address at most
     bool failed = false;
@@ -86,7 +85,7 @@ struct AvahiResolveRecord : std::enable_shared_from_this<AvahiResolveRecord> {
     AvahiDnsSdBackend::Engine* engine = nullptr;
     DnsSdService service;
     DnsSdBackend::ResolveCallback callback;
-    AvahiAddressLookup lookups[2];
+    AvahiAddressLookup lookups[2]; // IPv4, IPv6
     // The lookup whose result came last: its host name, port and TXT record
     // are the ones reported.
     const AvahiAddressLookup* latest = nullptr;
@@ -295,13 +294,12 @@ void AvahiDnsSdBackend::Engine::startResolver(AvahiResolveRecord* record)
         for (int i = 0; i < 2; ++i) {
             AvahiAddressLookup& lookup = record->lookups[i];
             lookup.record = record;
-            lookup.family = families[i];
             // Each family over its own protocol: hosts announce their IPv4
             // addresses over IPv4 only, by default, and a resolver takes every
             // record from the protocol its service record came over.
             lookup.resolver.reset(avahi_service_resolver_new(m_client.get(), record->service.interfaceIndex,
-                lookup.family, name.constData(), type.constData(), domain.constData(), lookup.family,
-                AvahiLookupFlags(0), &Engine::resolveCallback, &lookup));
+                families[i], name.constData(), type.constData(), domain.constData(), families[i], AvahiLookupFlags(0),
+                &Engine::resolveCallback, &lookup));
             lookup.failed = !lookup.resolver;
         }
     }
