@@ -10,6 +10,7 @@
 // report are checked against openssl's first.
 //
 //   orvo-bench-export-digest [MiB per clip, default 1024] [clips, default 4] [rounds, default 3]
+#include "LatenessProbe.h"
 #include "export/AlignmentReport.h"
 #include "export/DriftEngine.h"
 #include "model/OrvoError.h"
@@ -19,8 +20,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,14 +89,6 @@ bool readThrough(const QString& path)
     return true;
 }
 
-double cpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 struct Timing {
     double seconds = INFINITY;
     double cpu = 0; // of this process, over the best round
@@ -161,11 +152,11 @@ int main(int argc, char** argv)
     const auto orvoRound = [&](int round) {
         const QString parent = root.filePath(QStringLiteral("exports-%1").arg(round));
         QDir().mkpath(parent);
-        const double cpuBefore = cpuSeconds();
+        const double cpuBefore = bench::cpuSeconds(RUSAGE_SELF);
         const auto start = SteadyClock::now();
         const QString folder = DriftEngine::exportTake(project, take, parent);
         const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        const double cpu = cpuSeconds() - cpuBefore;
+        const double cpu = bench::cpuSeconds(RUSAGE_SELF) - cpuBefore;
         QFile reportFile(folder + QStringLiteral("/alignment-report.json"));
         if (!reportFile.open(QIODevice::ReadOnly))
             throw OrvoError(QStringLiteral("no report"));

@@ -22,11 +22,10 @@ namespace orvo::DriftEngine {
 // SHA-256 of the whole file at `path`, streamed with bounded memory, as 64
 // lower-case hexadecimal digits. Throws DriftExportError (missing) "Cannot
 // open <path>." when the path is not a readable regular file, and
-// FileSystemError when a read fails. Blocks for the whole file.
-QString sha256(const QString& path);
-// The same, giving up between reads once `stop` is asked for; the result is
-// then empty, never a digest.
-QString sha256(const QString& path, std::stop_token stop);
+// FileSystemError when a read fails. Blocks for the whole file, or gives up
+// between reads once `stop` is asked for; the result is then empty, never a
+// digest.
+QString sha256(const QString& path, std::stop_token stop = {});
 
 // Opens the clip file at `path` (local mov/mp4 files only) and checks that
 // it can be placed: a positive duration, exactly one video track, at most one

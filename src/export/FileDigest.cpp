@@ -109,11 +109,6 @@ bool hashPipelined(int fd, const QString& path, Sha256Stream& digest, const std:
 
 } // namespace
 
-QString sha256(const QString& path)
-{
-    return sha256(path, std::stop_token());
-}
-
 QString sha256(const QString& path, std::stop_token stop)
 {
     const QByteArray native = QFile::encodeName(path);

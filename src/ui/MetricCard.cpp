@@ -1,6 +1,6 @@
 #include "ui/MetricCard.h"
 
-#include "ui/DisplayText.h"
+#include "ui/ElidingText.h"
 #include "ui/Surfaces.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextLabel.h"
@@ -40,14 +40,12 @@ MetricCard::MetricCard(const QString& title, const QString& value, const QString
 
 void MetricCard::setTitle(const QString& title)
 {
-    m_title->setText(oneLine(title));
-    m_title->setToolTip(plainToolTip(title));
+    setElidedText(*m_title, title);
 }
 
 void MetricCard::setValue(const QString& value)
 {
-    m_value->setText(oneLine(value));
-    m_value->setToolTip(plainToolTip(value));
+    setElidedText(*m_value, value);
 }
 
 void MetricCard::setIcon(const QString& icon)

@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "support/AwaitInTest.h"
 #include "support/Printing.h"
+#include "transfer/DiscoveryRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,19 +67,14 @@ public:
     // The service as discovery resolves it from the advertisement.
     DiscoveredDevice device() const
     {
-        QMap<QString, QString> txt;
-        for (const QString& entry : value(QStringLiteral("txt")).split(QLatin1Char(' ')))
-            txt.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-        DiscoveredDevice device;
-        device.serviceName = value(QStringLiteral("name"));
-        device.catalogURL = QUrl(value(QStringLiteral("catalog")));
-        device.serviceType = QStringLiteral("_orvo-transfer._tcp.");
-        device.deviceId = txt.value(QStringLiteral("deviceId"));
-        device.sessionId = txt.value(QStringLiteral("sessionId"));
-        device.certificateSHA256 = txt.value(QStringLiteral("fp"));
-        device.pairPath = txt.value(QStringLiteral("pair"));
-        device.foregroundOnly = txt.value(QStringLiteral("foreground")) == QLatin1String("1");
-        return device;
+        DnsSdResolution resolution;
+        resolution.hostName = value(QStringLiteral("address"));
+        resolution.port = value(QStringLiteral("port")).toInt();
+        resolution.txtRecord = value(QStringLiteral("txt")).toUtf8().split(' ');
+        const std::optional<DiscoveredDevice> device = discovery::deviceFromResolution(
+            value(QStringLiteral("name")), discovery::transferServiceType, resolution);
+        EXPECT_TRUE(device) << "the printed advertisement does not resolve";
+        return device.value_or(DiscoveredDevice());
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "app/widgets/connect/SessionRow.h"
 
-#include "app/widgets/ElidingText.h"
+#include "ui/ElidingText.h"
 #include "ui/Surfaces.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextStyle.h"
@@ -20,7 +20,7 @@ SessionRow::SessionRow(const QString& deviceName, const QString& detail, QWidget
     row->addWidget(new ui::SymbolImage(QStringLiteral("lock.shield.fill"), 18, ui::Tone::green()), 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
-    m_name = elidingLabel(deviceName, ui::textFont(ui::TextStyle::headline));
+    m_name = ui::elidingLabel(deviceName, ui::textFont(ui::TextStyle::headline));
     m_detail = new ui::TextLabel(detail, ui::textFont(ui::TextStyle::caption), ui::Tone::secondary());
     lines->addWidget(m_name);
     lines->addWidget(m_detail);

@@ -1,8 +1,8 @@
 #include "app/widgets/dashboard/ClipRow.h"
 
-#include "app/widgets/ElidingText.h"
 #include "app/widgets/LinkButton.h"
 #include "app/widgets/ViewToneColor.h"
+#include "ui/ElidingText.h"
 #include "ui/StatusPill.h"
 #include "ui/SymbolImage.h"
 #include "ui/TextLabel.h"
@@ -49,7 +49,7 @@ ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference,
     auto* cameraLine = new QHBoxLayout;
     cameraLine->setSpacing(8);
     // The camera id is what tells the rows apart.
-    auto* camera = elidingLabel(model.cameraId, ui::textFont(ui::TextStyle::headline));
+    auto* camera = ui::elidingLabel(model.cameraId, ui::textFont(ui::TextStyle::headline));
     camera->setMinimumWidth(std::min(camera->fontMetrics().horizontalAdvance(model.cameraId) + 2, keptCameraWidth));
     cameraLine->addWidget(camera, 0);
     if (model.showsReferencePill) {
@@ -58,10 +58,10 @@ ClipRow::ClipRow(const ClipRowModel& model, std::function<void()> makeReference,
     }
     cameraLine->addStretch(1);
     m_names->addLayout(cameraLine);
-    m_names->addWidget(elidingLabel(model.fileName, ui::textFont(ui::TextStyle::caption), ui::Tone::secondary()));
+    m_names->addWidget(ui::elidingLabel(model.fileName, ui::textFont(ui::TextStyle::caption), ui::Tone::secondary()));
     if (model.deviceName)
         m_names->addWidget(
-            elidingLabel(*model.deviceName, ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary()));
+            ui::elidingLabel(*model.deviceName, ui::textFont(ui::TextStyle::caption2), ui::Tone::secondary()));
     m_text->addLayout(m_names, 1);
 
     m_facts = new QVBoxLayout;

@@ -2,7 +2,6 @@
 
 #include "app/widgets/CoalescedRefresh.h"
 #include "app/widgets/Divider.h"
-#include "app/widgets/ElidingText.h"
 #include "app/widgets/ViewToneColor.h"
 #include "app/widgets/dashboard/ClipRow.h"
 #include "app/widgets/dashboard/InsetList.h"
@@ -10,6 +9,7 @@
 #include "app/widgets/dashboard/TransferRow.h"
 #include "store/AppStore.h"
 #include "ui/CompactEmptyState.h"
+#include "ui/ElidingText.h"
 #include "ui/EmptyStateView.h"
 #include "ui/LibraryPanel.h"
 #include "ui/MetricCard.h"
@@ -98,8 +98,8 @@ DashboardView::DashboardView(AppStore& store, QWidget* parent)
     header->setSpacing(12);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    m_title = elidingLabel(QString(), ui::textFont(ui::TextStyle::title2, true));
-    m_subtitle = elidingLabel(QString(), ui::textFont(ui::TextStyle::callout), ui::Tone::secondary());
+    m_title = ui::elidingLabel(QString(), ui::textFont(ui::TextStyle::title2, true));
+    m_subtitle = ui::elidingLabel(QString(), ui::textFont(ui::TextStyle::callout), ui::Tone::secondary());
     names->addWidget(m_title);
     names->addWidget(m_subtitle);
     header->addLayout(names, 1);
@@ -177,7 +177,7 @@ QWidget* DashboardView::buildOverview()
     const QFont callout = ui::textFont(ui::TextStyle::callout);
     for (int i = 0; i < 5; ++i) {
         auto* label = new ui::TextLabel(QString(), callout);
-        auto* value = elidingLabel(QString(), callout, ui::Tone::secondary());
+        auto* value = ui::elidingLabel(QString(), callout, ui::Tone::secondary());
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, i, 0);
         grid->addWidget(value, i, 1);
@@ -379,8 +379,8 @@ void DashboardView::refresh()
     m_picker->setCurrentIndex(int(m_tab));
     m_tabs->setCurrentIndex(int(m_tab));
 
-    setElidedText(*m_title, project->name);
-    setElidedText(*m_subtitle, QStringLiteral("Take ") + take->id);
+    ui::setElidedText(*m_title, project->name);
+    ui::setElidedText(*m_subtitle, QStringLiteral("Take ") + take->id);
     const PillModel pill = takeStatusPill(*take);
     m_pill->setText(pill.text);
     m_pill->setColor(uiTone(pill.tone));
@@ -399,7 +399,7 @@ void DashboardView::refresh()
     const QList<DetailModel> details = takeDetails(*project, *take);
     for (qsizetype i = 0; i < details.size(); ++i) {
         m_detailLabels[i]->setText(details[i].label);
-        setElidedText(*m_detailValues[i], details[i].value);
+        ui::setElidedText(*m_detailValues[i], details[i].value);
     }
 
     refreshMedia(*take);

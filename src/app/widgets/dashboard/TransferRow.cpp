@@ -1,7 +1,7 @@
 #include "app/widgets/dashboard/TransferRow.h"
 
-#include "app/widgets/ElidingText.h"
 #include "ui/DisplayText.h"
+#include "ui/ElidingText.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -21,7 +21,7 @@ TransferRow::TransferRow(const TransferRowModel& model, QWidget* parent) : QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     auto* top = new QHBoxLayout;
-    m_name = elidingLabel(QString(), ui::textFont(ui::TextStyle::callout, true));
+    m_name = ui::elidingLabel(QString(), ui::textFont(ui::TextStyle::callout, true));
     m_phase = new ui::TextLabel(QString(), ui::textFont(ui::TextStyle::caption), ui::Tone::secondary());
     top->addWidget(m_name, 1);
     top->addWidget(m_phase);
@@ -40,7 +40,7 @@ TransferRow::TransferRow(const TransferRowModel& model, QWidget* parent) : QWidg
 void TransferRow::setModel(const TransferRowModel& model)
 {
     m_model = model;
-    setElidedText(*m_name, model.clipName);
+    ui::setElidedText(*m_name, model.clipName);
     m_phase->setText(model.phaseText);
     m_bar->setValue(int(std::lround(std::clamp(model.progress, 0.0, 1.0) * barMaximum)));
     m_message->setText(model.message);

@@ -4,11 +4,11 @@
 #include "app/TakeSelectionFollower.h"
 #include "app/widgets/CoalescedRefresh.h"
 #include "app/widgets/Divider.h"
-#include "app/widgets/ElidingText.h"
 #include "app/widgets/library/ListRowDelegate.h"
 #include "model/Text.h"
 #include "store/AppStore.h"
 #include "ui/DisplayText.h"
+#include "ui/ElidingText.h"
 #include "ui/EmptyStateView.h"
 #include "ui/TextLabel.h"
 #include "ui/TextStyle.h"
@@ -78,7 +78,7 @@ TakeListView::TakeListView(AppStore& store, QWidget* parent)
     auto* header = new QVBoxLayout;
     header->setContentsMargins(14, 14, 14, 14);
     header->setSpacing(2);
-    m_title = elidingLabel(QString(), ui::textFont(ui::TextStyle::headline));
+    m_title = ui::elidingLabel(QString(), ui::textFont(ui::TextStyle::headline));
     m_detail = new ui::TextLabel(QString(), ui::textFont(ui::TextStyle::caption), ui::Tone::secondary());
     header->addWidget(m_title);
     header->addWidget(m_detail);
@@ -129,7 +129,7 @@ void TakeListView::refresh()
         return;
     }
     m_pages->setCurrentIndex(1);
-    setElidedText(*m_title, project->name);
+    ui::setElidedText(*m_title, project->name);
     m_detail->setText(takeCountText(*project));
 
     QList<ShownRow> rows;
