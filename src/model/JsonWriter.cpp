@@ -53,58 +53,57 @@ JsonObjectWriter& JsonObjectWriter::set(const QString& key, const QStringList& v
 
 namespace json {
 
+void requireFinite(double value)
+{
+    if (!std::isfinite(value))
+        throw JsonEncodeError(QStringLiteral("The document holds a number that is not finite."));
+}
+
 namespace {
 
-bool allFinite(const QJsonValue& value);
+void requireAllFinite(const QJsonValue& value);
 
-bool allFinite(const QJsonArray& array)
+void requireAllFinite(const QJsonArray& array)
 {
     for (const QJsonValue& element : array)
-        if (!allFinite(element))
-            return false;
-    return true;
+        requireAllFinite(element);
 }
 
-bool allFinite(const QJsonObject& object)
+void requireAllFinite(const QJsonObject& object)
 {
     for (auto it = object.begin(); it != object.end(); ++it)
-        if (!allFinite(it.value()))
-            return false;
-    return true;
+        requireAllFinite(it.value());
 }
 
-bool allFinite(const QJsonValue& value)
+void requireAllFinite(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::Double:
-        return std::isfinite(value.toDouble());
+        requireFinite(value.toDouble());
+        break;
     case QJsonValue::Array:
-        return allFinite(value.toArray());
+        requireAllFinite(value.toArray());
+        break;
     case QJsonValue::Object:
-        return allFinite(value.toObject());
+        requireAllFinite(value.toObject());
+        break;
     default:
-        return true;
+        break;
     }
-}
-
-void requireFinite(const QJsonObject& object)
-{
-    if (!allFinite(object))
-        throw JsonEncodeError(QStringLiteral("The document holds a number that is not finite."));
 }
 
 } // namespace
 
 QByteArray encodeDocument(const QJsonObject& object)
 {
-    requireFinite(object);
+    requireAllFinite(object);
     // QJsonObject keeps its keys in ascending order, so the output is sorted.
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
 QByteArray encodeCompact(const QJsonObject& object)
 {
-    requireFinite(object);
+    requireAllFinite(object);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

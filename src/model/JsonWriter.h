@@ -59,6 +59,10 @@ private:
 
 namespace json {
 
+// Throws JsonEncodeError when `value` is not finite: JSON has no form for
+// it (Qt would silently write null).
+void requireFinite(double value);
+
 // Pretty-printed document with the keys of every object in ascending order.
 // Throws JsonEncodeError when the tree holds a non-finite number (JSON has no
 // form for it; Qt would silently write null).

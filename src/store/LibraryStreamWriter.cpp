@@ -1,4 +1,4 @@
-#include "model/OrvoError.h"
+#include "model/JsonWriter.h"
 #include "store/LibraryCodec.h"
 
 // Without RAPIDJSON_SSE2: the SIMD string scans of RapidJSON 1.1.0 let the
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 namespace orvo::library_codec {
@@ -269,8 +268,7 @@ private:
     template <std::size_t N>
     void number(const char (&name)[N], double value)
     {
-        if (!std::isfinite(value))
-            throw JsonEncodeError(QStringLiteral("The document holds a number that is not finite."));
+        json::requireFinite(value);
         key(name);
         // The shortest form that reads back to the same double.
         m_out.RawValue("", 0, rapidjson::kNumberType);

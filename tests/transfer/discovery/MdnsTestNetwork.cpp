@@ -151,10 +151,9 @@ QString MdnsTestNetwork::unavailableReason()
     QString problem;
     if (m_topology == Topology::loopback) {
         m_namespace = m_namespaces.add(QStringLiteral("orvo-mdns"), &problem);
-    } else if (!m_pairSetUp) {
+    } else {
         problem = m_pair.setUp();
-        m_pairSetUp = problem.isEmpty();
-        if (m_pairSetUp)
+        if (problem.isEmpty())
             m_namespace = m_pair.desktopNamespace();
     }
     if (m_namespace.isEmpty())
@@ -203,7 +202,7 @@ bool MdnsTestNetwork::startDaemon()
 bool MdnsTestNetwork::startPhoneDaemon(
     const QString& name, const QString& type, int port, const QStringList& txt, Families families)
 {
-    if (m_topology != Topology::linkedToPhone || !m_pairSetUp)
+    if (!isLinked())
         return false;
     const QString services = m_dir.filePath(QStringLiteral("phone-services"));
     if (!QDir().mkpath(services)
@@ -217,7 +216,7 @@ bool MdnsTestNetwork::startPhoneDaemon(
 
 bool MdnsTestNetwork::movePhone(const QString& address)
 {
-    if (!m_pairSetUp)
+    if (!isLinked())
         return false;
     const QString link = m_pair.cameraLink();
     const QString from = phoneAddress() + QStringLiteral("/24");

@@ -86,11 +86,13 @@ private:
     bool startAvahiDaemon(std::unique_ptr<QProcess>& daemon, const QString& inNamespace, const QByteArray& config,
         const QByteArray& label, const QByteArray& readyLine, const QString& servicesFolder = {});
 
+    // Linked to a phone, with the namespaces made.
+    bool isLinked() const { return m_topology == Topology::linkedToPhone && !m_namespace.isEmpty(); }
+
     Topology m_topology;
     QTemporaryDir m_dir;
     sim::NetworkNamespaces m_namespaces; // on its own
     sim::NetworkNamespacePair m_pair; // linked to a phone
-    bool m_pairSetUp = false;
     QString m_phoneAddress; // once moved
     QString m_namespace; // the daemon's
     std::unique_ptr<QProcess> m_bus;
