@@ -4,8 +4,6 @@
 #include "live/LiveCameraPacket.h"
 #include "model/Text.h"
 
-#include <algorithm>
-
 namespace orvo {
 
 namespace {
@@ -17,18 +15,44 @@ int compareNames(const QString& a, const QString& b)
 
 } // namespace
 
-qsizetype CameraList::insertionIndex(const QString& name) const
+qsizetype CameraList::indexOf(const QString& name, quint64 order) const
 {
-    const auto place = std::upper_bound(m_cameras.cbegin(), m_cameras.cend(), name,
-        [](const QString& wanted, const LiveCamera& camera) { return compareNames(camera.name, wanted) > 0; });
-    return place - m_cameras.cbegin();
+    qsizetype low = 0;
+    qsizetype high = m_cameras.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const int byName = compareNames(m_cameras.at(middle).name, name);
+        if (byName < 0 || (byName == 0 && m_orders.at(middle) < order))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < m_orders.size() && m_orders.at(low) == order)
+        return low;
+    // Only reached when the collation changed since the list was built.
+    return m_orders.indexOf(order);
 }
 
-void CameraList::removeAt(qsizetype index)
+qsizetype CameraList::insertionIndex(const QString& name) const
 {
-    m_orderOf.remove(text::canonicalKey(m_cameras.at(index).id));
+    qsizetype low = 0;
+    qsizetype high = m_cameras.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (compareNames(m_cameras.at(middle).name, name) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void CameraList::removeAt(qsizetype index, const QString& key)
+{
     m_cameras.removeAt(index);
     m_orders.removeAt(index);
+    const Entry entry = m_entries.take(key);
+    m_byOrder.erase(entry.order);
 }
 
 bool CameraList::ingest(const QString& sender, const QString& host, const QJsonObject& payload, const QDateTime& now)
@@ -38,43 +62,49 @@ bool CameraList::ingest(const QString& sender, const QString& host, const QJsonO
     if (bytes < 1 || bytes > maximumCameraIDBytes)
         return false;
     const QString key = text::canonicalKey(id);
-    const auto known = m_orderOf.constFind(key);
-    const qsizetype index = known == m_orderOf.cend() ? -1 : m_orders.indexOf(*known);
+    const auto known = m_entries.constFind(key);
+    const qsizetype index = known == m_entries.cend() ? -1 : indexOf(known->name, known->order);
     LiveCamera updated = mergedCameraStatus(index < 0 ? nullptr : &m_cameras.at(index), sender, host, payload, now);
     const quint64 order = ++m_nextOrder;
+    const Entry entry{order, updated.name, updated.lastSeen};
 
     if (index >= 0) {
+        m_byOrder.erase(known->order);
         // The newest update goes after every name that compares equal, so the
         // record stays where it is unless a later record follows with an equal
         // or smaller name, or an earlier one has a greater name.
         const bool stays
             = (index + 1 == m_cameras.size() || compareNames(updated.name, m_cameras.at(index + 1).name) < 0)
             && (index == 0 || compareNames(m_cameras.at(index - 1).name, updated.name) <= 0);
-        m_orderOf.insert(key, order);
         if (stays) {
             m_cameras[index] = std::move(updated);
             m_orders[index] = order;
+            m_entries.insert(key, entry);
+            m_byOrder.emplace(order, key);
             return true;
         }
         m_cameras.removeAt(index);
         m_orders.removeAt(index);
-    } else {
-        if (m_cameras.size() >= maximumCameras)
-            removeAt(std::min_element(m_orders.cbegin(), m_orders.cend()) - m_orders.cbegin());
-        m_orderOf.insert(key, order);
+    } else if (m_cameras.size() >= maximumCameras) {
+        const QString oldest = m_byOrder.begin()->second;
+        const Entry& evicted = m_entries[oldest];
+        removeAt(indexOf(evicted.name, evicted.order), oldest);
     }
     const qsizetype to = insertionIndex(updated.name);
     m_cameras.insert(to, std::move(updated));
     m_orders.insert(to, order);
+    m_entries.insert(key, entry);
+    m_byOrder.emplace(order, key);
     return true;
 }
 
 bool CameraList::remove(const QString& cameraID)
 {
-    const auto known = m_orderOf.constFind(text::canonicalKey(cameraID));
-    if (known == m_orderOf.cend())
+    const QString key = text::canonicalKey(cameraID);
+    const auto known = m_entries.constFind(key);
+    if (known == m_entries.cend())
         return false;
-    removeAt(m_orders.indexOf(*known));
+    removeAt(indexOf(known->name, known->order), key);
     return true;
 }
 
@@ -83,7 +113,8 @@ bool CameraList::removeExpired(const QDateTime& now)
     qsizetype kept = 0;
     for (qsizetype i = 0; i < m_cameras.size(); ++i) {
         if (m_cameras.at(i).isExpired(now)) {
-            m_orderOf.remove(text::canonicalKey(m_cameras.at(i).id));
+            const Entry entry = m_entries.take(text::canonicalKey(m_cameras.at(i).id));
+            m_byOrder.erase(entry.order);
             continue;
         }
         if (kept != i) {
@@ -102,9 +133,9 @@ bool CameraList::removeExpired(const QDateTime& now)
 
 std::optional<QDateTime> CameraList::newestLastSeen() const
 {
-    if (m_orders.isEmpty())
+    if (m_byOrder.empty())
         return std::nullopt;
-    return m_cameras.at(std::max_element(m_orders.cbegin(), m_orders.cend()) - m_orders.cbegin()).lastSeen;
+    return m_entries.value(m_byOrder.rbegin()->second).lastSeen;
 }
 
 } // namespace orvo

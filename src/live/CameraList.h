@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace orvo {
@@ -18,11 +19,10 @@ namespace orvo {
 // `maximumCameras`; a new camera at the limit pushes out the one updated
 // longest ago.
 //
-// A record is found through its update order (a scan of at most 128
-// integers) and a new place by binary search on the name, so an update costs
-// O(log n) name comparisons at most and nothing is sorted again. A record
-// whose place holds is replaced where it stands; one that moves (a new name,
-// an equal name after it) is taken out and put in again.
+// A camera's place is found by binary search on (name, update order), so an
+// update costs O(log n) name comparisons and nothing is sorted again. A
+// record whose place holds is replaced where it stands; one that moves (a new
+// name, an equal name after it) is taken out and put in again.
 class CameraList {
 public:
     // The snapshot ordering's limit: a camera beyond it would have no record.
@@ -45,13 +45,22 @@ public:
     std::optional<QDateTime> newestLastSeen() const;
 
 private:
+    struct Entry {
+        quint64 order = 0; // update order; larger is later
+        QString name;
+        QDateTime lastSeen;
+    };
+
+    // Index in m_cameras of the record with this name and update order.
+    qsizetype indexOf(const QString& name, quint64 order) const;
     // Index where a record updated now with `name` goes.
     qsizetype insertionIndex(const QString& name) const;
-    void removeAt(qsizetype index);
+    void removeAt(qsizetype index, const QString& key);
 
     QList<LiveCamera> m_cameras;
-    QList<quint64> m_orders; // update order of each record of m_cameras; larger is later
-    QHash<QString, quint64> m_orderOf; // update order by canonical camera id
+    QList<quint64> m_orders; // update order of each record of m_cameras
+    QHash<QString, Entry> m_entries; // by canonical camera id
+    std::map<quint64, QString> m_byOrder; // canonical camera id by update order
     quint64 m_nextOrder = 0;
 };
 
